@@ -1,0 +1,183 @@
+// The engine: the scene graph, the frame loop and the services that behaviours reach through it.
+//
+// Frame order (Engine::runFrame is the one place that carries it out):
+//   0. Between frames: user-interface events and key presses from the front end, and work posted
+//      from other threads, are applied.
+//   1. Starts: every behaviour that has not started and whose object is active gets start(), in
+//      creation order; this repeats until none is left, so a figure placed and activated by the
+//      level's start-up starts in the same phase from where it was placed.
+//   2. Physics step: trigger contacts with their enter, exit and stay notifications.
+//   3. Frame ticks of all active behaviours, in creation order.
+//   4. Timed routines whose wait has ended resume, in the order they were started.
+//   5. Late ticks of all active behaviours, in creation order.
+//   6. End of frame: objects marked for removal are removed, then a requested scene load replaces
+//      the scene (the replaced scene's behaviours get no further ticks).
+// A behaviour's creation step runs when its object is created; for a scene or a template it runs
+// once the whole tree exists, before any behaviour of it starts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/prefab.h"
+
+namespace platform {
+
+class Services;
+class SettingsStore;
+class CloudStorage;
+
+class Engine {
+ public:
+  using SceneBuilder = std::function<void(Engine&)>;
+
+  Engine(Services& services, SettingsStore& settings, CloudStorage& cloud);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // --- Scene objects ---
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  GameObject& instantiate(const Prefab& prefab, GameObject* parent = nullptr);
+  // Removes the object with everything under it at the end of the frame.
+  void removeObject(GameObject& object);
+  // Keeps a root object (and its children) alive across scene loads.
+  void keepAcrossLoads(GameObject& object);
+
+  // An active object by exact name, or by a "/"-path from a root object ("/Canvas/Home").
+  GameObject* find(std::string_view nameOrPath) const;
+  // One active object carrying the tag (the first created), or nullptr.
+  GameObject* findWithTag(std::string_view tag) const;
+  // The behaviour of class T on an active object (the first created), or nullptr.
+  template <class T>
+  T* findObjectOfType() const {
+    for (Behaviour* behaviour : behaviours_) {
+      if (!behaviour) continue;
+      if (auto* typed = dynamic_cast<T*>(behaviour);
+          typed && behaviour->gameObject().activeInHierarchy()) {
+        return typed;
+      }
+    }
+    return nullptr;
+  }
+  // Every behaviour of class T, active or not, in creation order.
+  template <class T>
+  std::vector<T*> findAllOfType() const {
+    std::vector<T*> result;
+    for (Behaviour* behaviour : behaviours_) {
+      if (auto* typed = dynamic_cast<T*>(behaviour)) result.push_back(typed);
+    }
+    return result;
+  }
+  // All objects in creation order (active or not).
+  const std::vector<GameObject*>& objects() const { return order_; }
+
+  // Runs creation steps only when the scope closes, so that a builder can configure the
+  // behaviours it adds first. Scene builds and instantiate() open one themselves.
+  class CreationScope {
+   public:
+    explicit CreationScope(Engine& engine);
+    ~CreationScope();
+    CreationScope(const CreationScope&) = delete;
+    CreationScope& operator=(const CreationScope&) = delete;
+
+   private:
+    Engine& engine_;
+  };
+
+  // --- Scenes ---
+  void registerScene(std::string name, SceneBuilder build);
+  bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
+  // Loads the scene at the end of the frame.
+  void loadScene(std::string name);
+  // Replaces the scene at once; for booting the game before its first frame.
+  void loadSceneNow(const std::string& name);
+  const std::string& sceneName() const { return sceneName_; }
+
+  // --- Frame loop ---
+  void runFrame(float deltaTime);
+  float deltaTime() const { return deltaTime_; }
+  double time() const { return time_; }
+  std::uint64_t frameCount() const { return frameCount_; }
+  // Runs `work` on the main thread between frames; safe to call from any thread.
+  void postToMainThread(std::function<void()> work);
+
+  // --- Services ---
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Physics& physics() { return physics_; }
+  Services& services() { return services_; }
+  SettingsStore& settings() { return settings_; }
+  CloudStorage& cloud() { return cloud_; }
+
+  // --- Used by GameObject, Behaviour and the colliders ---
+  GameObject* resolve(std::uint32_t index, std::uint32_t generation) const;
+  void onComponentAttached(Component& component);
+  void onDeactivated(GameObject& object);
+  bool startRoutine(Behaviour& owner, Routine routine);
+  void stopRoutinesOf(const Behaviour& owner);
+  std::size_t runningRoutineCount() const;
+
+ private:
+  struct Slot {
+    std::unique_ptr<GameObject> object;
+    std::uint32_t generation = 1;
+  };
+  struct RunningRoutine {
+    Behaviour* owner;
+    Routine::Handle handle;
+    double resumeAt;
+    std::uint64_t notBeforeFrame;
+    bool running = false;
+    bool dead = false;
+  };
+
+  void runStarts();
+  void runCreationSteps();
+  void endOfFrame();
+  void destroyObject(GameObject& object, bool notifyContacts);
+  void unloadScene();
+  void compactLists();
+  void killRoutine(RunningRoutine& routine);
+  void runPosted();
+
+  Services& services_;
+  SettingsStore& settings_;
+  CloudStorage& cloud_;
+  Physics physics_;
+  Input input_;
+
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<GameObject*> order_;        // creation order; null entries are compacted away
+  std::vector<Behaviour*> behaviours_;    // creation order
+  std::vector<Behaviour*> pendingCreate_;  // waiting for their creation step
+  int creationDepth_ = 0;
+  std::vector<std::unique_ptr<RunningRoutine>> routines_;
+  std::vector<GameObject*> removals_;
+  std::uint64_t nextSerial_ = 1;
+  bool listsDirty_ = false;
+
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string sceneName_;
+  std::string pendingScene_;
+
+  float deltaTime_ = 0.0f;
+  double time_ = 0.0;
+  std::uint64_t frameCount_ = 0;
+
+  std::mutex postedMutex_;
+  std::vector<std::function<void()>> posted_;
+};
+
+}  // namespace platform

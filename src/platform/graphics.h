@@ -1,0 +1,58 @@
+// Sprites and animation parameters: what the front ends draw, and the state that drives it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace platform {
+
+// The drawing styles the renderer knows. The game picks one per sprite; the renderer gives each
+// a clean flat look.
+enum class SpriteShape {
+  Rect,        // a plain filled cell-sized rectangle
+  Floor,       // a floor tile with a faint grid line
+  Wall,        // a raised block
+  Water,       // water with a ripple
+  Exit,        // the exit door
+  Figure,      // a figure; faces the way of the "Direction" parameter of its object's Animator
+  Box,         // a pushable box; pale and flat once its "Turn" parameter is set
+  HurdleArm,   // one arm of a rotating hurdle
+  HurdlePivot  // the pivot of a rotating hurdle
+};
+
+// A coloured shape of `width` x `height` world units centred at `offset` in its object's frame.
+class Sprite : public Component {
+ public:
+  SpriteShape shape = SpriteShape::Rect;
+  Colour colour;
+  int sortingOrder = 0;  // higher is drawn later, on top
+  float width = 1.0f;
+  float height = 1.0f;
+  Vec3 offset;
+};
+
+// Named integer and boolean parameters that drive an object's animation.
+class Animator : public Component {
+ public:
+  void setInteger(const std::string& name, int value);
+  int getInteger(const std::string& name) const;
+  void setBool(const std::string& name, bool value);
+  bool getBool(const std::string& name) const;
+  // Game time at which a parameter last changed value (for the renderer's transitions), or -1.
+  double changedAt(const std::string& name) const;
+
+ private:
+  struct Parameter {
+    std::string name;
+    int value = 0;
+    double changedAt = -1.0;
+  };
+  Parameter& find(const std::string& name);
+  const Parameter* lookUp(const std::string& name) const;
+  std::vector<Parameter> parameters_;
+};
+
+}  // namespace platform

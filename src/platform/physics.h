@@ -1,0 +1,132 @@
+// The collision layer: 2D box colliders, ray probes and trigger contacts.
+//
+// Design note. The game decides everything by short ray probes and by trigger contacts, so both
+// follow exact rules instead of a physics engine's tolerances:
+//  - A collider is a box of `size` centred at `offset` in its object's frame, placed by the
+//    object's world position and rotation.
+//  - A ray probe returns the collider nearest to its origin along the segment, triggers included,
+//    skipping every collider of the casting piece (the object named by the caller and everything
+//    under it). A collider whose interior holds the origin is not reported; one that the ray enters
+//    from its boundary on is, at distance 0 when the origin lies on that boundary. A ray that runs
+//    along an edge, or only touches a corner, does not pass through the interior and meets nothing.
+//  - Tolerance: the ray must pass at least kEdgeTolerance (1e-4 units) into a collider to meet it.
+//    A ray that ends exactly on a collider's edge therefore does not meet that collider, and an
+//    origin within kEdgeTolerance of a boundary counts as lying on it.
+//  - Two colliders overlap when they intersect by more than kEdgeTolerance across every separating
+//    axis; colliders that only share an edge do not overlap. Colliders of the same piece never
+//    contact each other. At least one of the two must be a trigger.
+//  - Each physics step compares the overlapping pairs with those of the last step and delivers, in
+//    this order, every exit, then every enter, then every stay, each group ordered by the creation
+//    order of the two colliders, to the behaviours of both objects. Deactivating an object or
+//    disabling a collider ends its contacts at once, with an exit delivered to every object still
+//    active.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace platform {
+
+inline constexpr double kEdgeTolerance = 1e-4;
+
+class Physics;
+
+// An axis-aligned box in its object's frame; turns with the object.
+class BoxCollider2D : public Component {
+ public:
+  BoxCollider2D() = default;
+  BoxCollider2D(float width, float height, Vec3 offset = {}, bool trigger = false)
+      : size_(width, height), offset_(offset), trigger_(trigger) {}
+
+  Vec3 size() const { return size_; }
+  void setSize(float width, float height) { size_ = {width, height}; }
+  Vec3 offset() const { return offset_; }
+  void setOffset(Vec3 offset) { offset_ = offset; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled);  // disabling ends the collider's contacts at once
+  bool isTrigger() const { return trigger_; }
+  void setTrigger(bool trigger) { trigger_ = trigger; }
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  std::uint64_t serial() const { return serial_; }
+
+ private:
+  friend class Physics;
+  Vec3 size_{1.0f, 1.0f};
+  Vec3 offset_;
+  bool trigger_ = false;
+  bool enabled_ = true;
+  std::uint64_t serial_ = 0;
+};
+
+// What a ray probe met.
+struct RayHit {
+  BoxCollider2D* collider = nullptr;
+  GameObject* object = nullptr;
+  float distance = 0.0f;
+  const std::string& tag() const { return object->tag(); }
+  bool isTrigger() const { return collider->isTrigger(); }
+};
+
+// One probe as cast, for tests and for the debug lines of development builds.
+struct ProbeRecord {
+  Vec3 origin;
+  Vec3 direction;
+  float length = 0.0f;
+  const GameObject* caster = nullptr;
+  GameObject* hit = nullptr;
+};
+
+class Physics {
+ public:
+  // Casts a probe from `origin` along `direction` (need not be unit length) for `length` units.
+  // `caster` names the casting piece: it and everything under it are ignored. May be null.
+  std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length,
+                                const GameObject* caster) const;
+
+  // Compares this step's overlapping pairs with the last step's and delivers the notifications.
+  void step();
+
+  // Whether two colliders overlap now (placement and flags as they stand).
+  static bool overlaps(const BoxCollider2D& a, const BoxCollider2D& b);
+
+  // Keeps the probes cast from now on (for tests and debug drawing); `recordProbes(false)` stops.
+  void recordProbes(bool on) {
+    recording_ = on;
+    probes_.clear();
+  }
+  const std::vector<ProbeRecord>& probes() const { return probes_; }
+  void clearProbes() { probes_.clear(); }
+
+  std::size_t colliderCount() const { return colliders_.size(); }
+
+ private:
+  friend class Engine;
+  friend class BoxCollider2D;
+  struct Contact {
+    BoxCollider2D* a;  // lower serial
+    BoxCollider2D* b;
+    bool operator==(const Contact&) const = default;
+  };
+
+  void add(BoxCollider2D& collider);
+  void remove(BoxCollider2D& collider);
+  void endContactsOf(const BoxCollider2D& collider);
+  void deliver(const Contact& contact, int kind);
+  bool inContact(const Contact& contact) const;
+
+  std::vector<BoxCollider2D*> colliders_;  // creation order
+  std::vector<Contact> contacts_;          // sorted by (a, b) serials
+  std::uint64_t nextSerial_ = 1;
+  bool recording_ = false;
+  mutable std::vector<ProbeRecord> probes_;
+};
+
+}  // namespace platform
