@@ -43,10 +43,16 @@ class CloudStorage {
  public:
   virtual ~CloudStorage() = default;
   StorageReference referenceFromUrl(const std::string& url) { return StorageReference(*this, url); }
+  // The bucket this client talks to, as configured for the build ("" for none).
+  const std::string& bucketUrl() const { return bucketUrl_; }
+  void setBucketUrl(std::string url) { bucketUrl_ = std::move(url); }
   virtual void download(const std::string& objectUrl, const std::string& localPath,
                         TransferCompletion done) = 0;
   virtual void upload(const std::string& localFileUrl, const std::string& objectUrl,
                       TransferCompletion done) = 0;
+
+ private:
+  std::string bucketUrl_;
 };
 
 // The client of a build without a bucket: every transfer completes at once, as failed.

@@ -56,3 +56,17 @@ class Animator : public Component {
 };
 
 }  // namespace platform
+
+namespace platform {
+
+// Where the front end shows the board: the world rectangle [worldMin, worldMax] is fitted, with
+// its aspect kept and centred, into the canvas rectangle of the viewport (canvas pixels, see ui.h).
+class Camera : public Component {
+ public:
+  Vec3 worldMin{0.0f, 0.0f};
+  Vec3 worldMax{1.0f, 1.0f};
+  float viewportX = 0.0f, viewportY = 0.0f, viewportW = 540.0f, viewportH = 700.0f;
+  Colour background{0.09f, 0.10f, 0.13f, 1.0f};
+};
+
+}  // namespace platform

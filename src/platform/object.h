@@ -119,6 +119,8 @@ class GameObject {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   ObjectRef ref() const { return ObjectRef(this); }
+  // Whether the object will be removed at the end of this frame.
+  bool isRemovalRequested() const { return removalRequested_; }
   Engine& engine() const { return *engine_; }
   // Order of creation; behaviours run in this order within each phase of a frame.
   std::uint64_t serial() const { return serial_; }

@@ -1,0 +1,39 @@
+#include "app/game_app.h"
+
+#include "game/gameplay_scene.h"
+#include "game/level_library.h"
+#include "game/scene_names.h"
+#include "menu/main_menu_scene.h"
+
+namespace app {
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
+  services_.setEchoToStderr(options_.echoLog);
+  const std::string folder = options_.dataFolder.empty()
+                                 ? platform::resolveDataFolder(".")
+                                 : platform::resolveDataFolder(options_.dataFolder);
+  services_.setPersistentDataPath(folder);
+  settings_ = std::make_unique<platform::SettingsStore>(
+      options_.persistentSettings ? folder + "/settings.db" : std::string(), services_);
+  cloud_ = std::make_unique<platform::OfflineCloudStorage>();
+  cloud_->setBucketUrl(TURNSTILE_BUCKET_URL);
+  levels_ = std::make_unique<game::LevelLibrary>();
+  levels_->loadFolder(options_.levelsFolder, services_);
+  engine_ = std::make_unique<platform::Engine>(services_, *settings_, *cloud_);
+  engine_->registerScene(game::kMainMenuScene, [this](platform::Engine& engine) {
+    game::buildMainMenuScene(engine, *levels_);
+  });
+  engine_->registerScene(game::kGameplayScene, [this](platform::Engine& engine) {
+    game::buildGameplayScene(engine, *levels_);
+  });
+}
+
+GameApp::~GameApp() = default;
+
+void GameApp::start() {
+  if (started_) return;
+  started_ = true;
+  engine_->loadSceneNow(game::kMainMenuScene);
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+// The whole game wired to one engine: services, settings store, cloud client, scenes and levels.
+// Both front ends (the desktop window and the headless driver) drive one of these.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/cloud_storage.h"
+#include "platform/engine.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+
+namespace game {
+class LevelLibrary;
+}
+
+namespace app {
+
+struct GameOptions {
+  // Folder for the settings store and the records file; empty: resolveDataFolder(".").
+  std::string dataFolder;
+  // False keeps the settings in memory only (the headless driver's default).
+  bool persistentSettings = true;
+  // Where the shipped level files live.
+  std::string levelsFolder = TURNSTILE_LEVELS_DIR;
+  // Echo development log lines to stderr.
+  bool echoLog = true;
+};
+
+class GameApp {
+ public:
+  explicit GameApp(GameOptions options);
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  // Loads "MainMenu" before the first frame (once; later calls do nothing).
+  void start();
+  bool started() const { return started_; }
+
+  platform::Engine& engine() { return *engine_; }
+  platform::Services& services() { return services_; }
+  platform::SettingsStore& settings() { return *settings_; }
+  game::LevelLibrary& levels() { return *levels_; }
+
+ private:
+  GameOptions options_;
+  platform::Services services_;
+  std::unique_ptr<platform::SettingsStore> settings_;
+  std::unique_ptr<platform::CloudStorage> cloud_;
+  std::unique_ptr<game::LevelLibrary> levels_;
+  std::unique_ptr<platform::Engine> engine_;
+  bool started_ = false;
+};
+
+}  // namespace app

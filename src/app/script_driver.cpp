@@ -1,0 +1,386 @@
+#include "app/script_driver.h"
+
+#include <cmath>
+#include <istream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "boxes/block.h"
+#include "boxes/footprint.h"
+#include "game/game_manager.h"
+#include "game/level_library.h"
+#include "game/scene_names.h"
+#include "platform/graphics.h"
+#include "platform/physics.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "player/move.h"
+#include "undo/undo.h"
+#include "versus/versus.h"
+
+namespace app {
+
+using nlohmann::json;
+using platform::GameObject;
+
+namespace {
+
+json vec(platform::Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json colour(platform::Colour c) { return json::array({c.r, c.g, c.b, c.a}); }
+json nameOf(const platform::ObjectRef& ref) {
+  GameObject* object = ref.get();
+  return object ? json(object->name()) : json(nullptr);
+}
+
+// Two taps on screen, one alias: the undo button opens its panel, whose button confirms.
+const std::map<std::string, std::vector<std::string>> kMultiTapAliases = {
+    {"undo", {"undo", "undo.confirm"}},
+};
+
+std::vector<platform::Button*> buttonsWithId(platform::Engine& engine, const std::string& id) {
+  std::vector<platform::Button*> found;
+  for (GameObject* object : engine.objects()) {
+    if (auto* button = object->getComponent<platform::Button>(); button && button->id == id) {
+      found.push_back(button);
+    }
+  }
+  return found;
+}
+
+json snapshotJson(const game::objectValues& s) {
+  json out;
+  out["gameObject"] = nameOf(s.gameObject);
+  for (int k = 1; k <= 4; ++k) {
+    const std::string n = std::to_string(k);
+    out["player" + n] = nameOf(s.player(k));
+    out["playerPosition" + n] = vec(s.playerPosition(k));
+    out["isPlayer" + n + "Active"] = s.isPlayerActive(k);
+  }
+  out["playerCount"] = s.playerCount;
+  out["noChange"] = s.noChange;
+  out["noChange1"] = s.noChange1;
+  out["noChange2"] = s.noChange2;
+  out["boxPosition"] = vec(s.boxPosition);
+  out["boxAnimation"] = s.boxAnimation;
+  out["isBoxColliderActive"] = s.isBoxColliderActive;
+  out["boxOrderLayer"] = s.boxOrderLayer;
+  out["boxColor"] = colour(s.boxColor);
+  static const char* kNumbers[9] = {"One", "Two", "Three", "Four", "Five",
+                                    "Six", "Seven", "Eight", "Nine"};
+  for (int k = 1; k <= 9; ++k) {
+    GameObject* cell = s.water(k).get();
+    out[std::string("water") + kNumbers[k - 1]] = cell ? vec(cell->position()) : json(nullptr);
+    out[std::string("child") + kNumbers[k - 1]] = s.child(k);
+  }
+  out["hurdleRotation"] = s.hurdleRotation;
+  for (int k = 1; k <= 8; ++k) {
+    const game::hurdlesBool& f = s.face(k);
+    out[game::kFaceTags[k - 1]] = {{"downMove", f.downMove},
+                                   {"leftMove", f.leftMove},
+                                   {"upMove", f.upMove},
+                                   {"rightMove", f.rightMove}};
+  }
+  return out;
+}
+
+std::string shownText(const platform::Text* text) { return text ? text->text : std::string(); }
+
+}  // namespace
+
+void ScriptDriver::ensureStarted() { game_.start(); }
+
+void ScriptDriver::frame() {
+  ensureStarted();
+  game_.engine().runFrame(dt_);
+}
+
+bool ScriptDriver::run(std::istream& script, std::ostream& out, std::ostream& errors) {
+  std::string line;
+  int number = 0;
+  while (std::getline(script, line)) {
+    ++number;
+    try {
+      execute(line, out);
+    } catch (const std::exception& failure) {
+      errors << "script line " << number << ": " << failure.what() << "\n";
+      return false;
+    }
+    if (game_.services().quitRequested()) break;
+  }
+  return true;
+}
+
+void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
+  std::string line = rawLine;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::istringstream words(line);
+  std::string command;
+  if (!(words >> command) || command.front() == '#') return;
+  platform::Engine& engine = game_.engine();
+
+  const auto number = [&](const char* what) {
+    std::string word;
+    if (!(words >> word)) throw std::runtime_error(command + " needs " + what);
+    std::size_t used = 0;
+    double value = 0.0;
+    try {
+      value = std::stod(word, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used != word.size() || !std::isfinite(value)) {
+      throw std::runtime_error(command + ": '" + word + "' is not a number");
+    }
+    return value;
+  };
+  const auto rest = [&] {
+    std::string remainder;
+    std::getline(words, remainder);
+    const std::size_t first = remainder.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : remainder.substr(first);
+  };
+
+  if (command == "settings") {
+    std::string pair;
+    while (words >> pair) {
+      const std::size_t equals = pair.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        throw std::runtime_error("settings expects KEY=VALUE, got '" + pair + "'");
+      }
+      const std::string key = pair.substr(0, equals), value = pair.substr(equals + 1);
+      std::size_t used = 0;
+      try {
+        if (value.find('.') != std::string::npos) {
+          const float parsed = std::stof(value, &used);
+          if (used == value.size()) game_.settings().setFloat(key, parsed);
+        } else {
+          const int parsed = std::stoi(value, &used);
+          if (used == value.size()) game_.settings().setInt(key, parsed);
+        }
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != value.size()) {
+        throw std::runtime_error("settings: '" + value + "' is not a number");
+      }
+    }
+  } else if (command == "seed") {
+    game_.services().seed(static_cast<unsigned>(number("a seed")));
+  } else if (command == "levelfile") {
+    std::string file;
+    if (!(words >> file)) throw std::runtime_error("levelfile needs a file");
+    int index = 0;
+    if (std::string more; words >> more) index = std::stoi(more);
+    game_.levels().loadFile(index, file, game_.services());
+  } else if (command == "start") {
+    ensureStarted();
+  } else if (command == "level") {
+    ensureStarted();
+    const int level = static_cast<int>(number("a level number"));
+    game_.settings().setInt(game::kLevelKey, level);
+    game_.settings().setInt(game::kVsModeKey, 0);
+    engine.loadScene(game::kGameplayScene);
+  } else if (command == "scene") {
+    ensureStarted();
+    const std::string name = rest();
+    if (!engine.hasScene(name)) throw std::runtime_error("no scene named '" + name + "'");
+    engine.loadScene(name);
+  } else if (command == "frames") {
+    const int count = static_cast<int>(number("a number of frames"));
+    for (int i = 0; i < count; ++i) frame();
+  } else if (command == "dt") {
+    const double seconds = number("seconds");
+    if (seconds <= 0.0) throw std::runtime_error("dt must be positive");
+    dt_ = static_cast<float>(seconds);
+  } else if (command == "wait") {
+    const double seconds = number("seconds");
+    const int count = static_cast<int>(std::ceil(seconds / dt_ - 1e-6));
+    for (int i = 0; i < count; ++i) frame();
+  } else if (command == "key") {
+    ensureStarted();
+    std::string name;
+    words >> name;
+    static const std::map<std::string, platform::Key> keys = {{"up", platform::Key::Up},
+                                                              {"down", platform::Key::Down},
+                                                              {"left", platform::Key::Left},
+                                                              {"right", platform::Key::Right},
+                                                              {"escape", platform::Key::Escape}};
+    const auto key = keys.find(name);
+    if (key == keys.end()) throw std::runtime_error("unknown key '" + name + "'");
+    engine.input().queueKeyDown(key->second);
+  } else if (command == "press" || command == "release" || command == "click") {
+    ensureStarted();
+    std::string alias;
+    if (!(words >> alias)) throw std::runtime_error(command + " needs a button");
+    const auto multi = kMultiTapAliases.find(alias);
+    const std::vector<std::string> ids =
+        multi != kMultiTapAliases.end() ? multi->second : std::vector<std::string>{alias};
+    bool known = false;
+    for (const std::string& id : ids) {
+      for (platform::Button* button : buttonsWithId(engine, id)) {
+        known = true;
+        if (command == "press") {
+          button->press();
+        } else if (command == "release") {
+          button->release();
+        } else {
+          button->click();
+        }
+      }
+    }
+    // A button that the scene does not have is like one that is not shown: nothing happens.
+    if (!known) game_.services().log("(driver) no button '" + alias + "' in this scene");
+  } else if (command == "text") {
+    ensureStarted();
+    std::string name;
+    if (!(words >> name)) throw std::runtime_error("text needs a field name");
+    const std::string value = rest();
+    for (GameObject* object : engine.objects()) {
+      auto* field = object->getComponent<platform::TextField>();
+      if (field && field->id == name && object->activeInHierarchy()) field->setText(value);
+    }
+  } else if (command == "internet") {
+    const std::string state = rest();
+    if (state != "on" && state != "off") throw std::runtime_error("internet on|off");
+    game_.services().setInternetReachable(state == "on");
+  } else if (command == "dump") {
+    ensureStarted();
+    out << dump() << "\n";
+    out.flush();
+  } else {
+    throw std::runtime_error("unknown command '" + command + "'");
+  }
+}
+
+std::string ScriptDriver::dump() {
+  platform::Engine& engine = game_.engine();
+  json state;
+  state["scene"] = engine.sceneName();
+  state["frame"] = engine.frameCount();
+  state["time"] = engine.time();
+
+  json settings = json::object();
+  for (const auto& [key, value] : game_.settings().all()) {
+    settings[key] = std::holds_alternative<int>(value) ? json(std::get<int>(value))
+                                                       : json(std::get<float>(value));
+  }
+  state["settings"] = settings;
+
+  game::GameManager* level = engine.findObjectOfType<game::GameManager>();
+  if (level) {
+    json fields = {{"no", level->no},
+                   {"countStep", level->countStep},
+                   {"count", level->count},
+                   {"timercheck", level->timercheck},
+                   {"stopTimer", level->stopTimer},
+                   {"onePlayer", level->onePlayer},
+                   {"twoPlayer", level->twoPlayer},
+                   {"threePlayer", level->threePlayer},
+                   {"fourPlayer", level->fourPlayer},
+                   {"active1st", level->active1st},
+                   {"active2nd", level->active2nd},
+                   {"active3rd", level->active3rd},
+                   {"active4th", level->active4th},
+                   {"noChange", level->noChange},
+                   {"noChange1", level->noChange1},
+                   {"noChange2", level->noChange2}};
+    fields["texts"] = {{"step", shownText(level->step)},
+                       {"timer", shownText(level->timer)},
+                       {"vsstep", shownText(level->vsstep)},
+                       {"vstimer", shownText(level->vstimer)}};
+    state["level"] = fields;
+  } else {
+    state["level"] = nullptr;
+  }
+
+  json panels = json::object();
+  json buttons = json::object();
+  for (GameObject* object : engine.objects()) {
+    if (object->getComponent<platform::Panel>()) panels[object->name()] = object->activeInHierarchy();
+    if (auto* button = object->getComponent<platform::Button>()) {
+      buttons[button->id] = {{"shown", object->activeInHierarchy()},
+                             {"interactable", button->interactable}};
+    }
+  }
+  state["panels"] = panels;
+  state["buttons"] = buttons;
+
+  json figures = json::array();
+  for (game::Move* move : engine.findAllOfType<game::Move>()) {
+    GameObject& figure = move->gameObject();
+    const auto* animator = figure.getComponent<platform::Animator>();
+    figures.push_back({{"name", figure.name()},
+                       {"tag", figure.tag()},
+                       {"active", figure.activeSelf()},
+                       {"position", vec(figure.position())},
+                       {"destination", vec(move->destination)},
+                       {"Direction", animator ? animator->getInteger("Direction") : 4},
+                       {"finish", move->finish},
+                       {"speed", move->speed}});
+  }
+  state["figures"] = figures;
+
+  if (game::versus* series = game::versus::_versus) {
+    state["versus"] = {{"turns", series->turns},
+                       {"combinations", series->combinations},
+                       {"levelLoad", series->levelLoad},
+                       {"steps", series->steps},
+                       {"timer", series->timer},
+                       {"win", series->win},
+                       {"levelsNo", series->levelsNo}};
+  } else {
+    state["versus"] = nullptr;
+  }
+
+  game::Undo* undo = nullptr;
+  if (GameObject* grid = engine.find(game::kPuzzleGrid)) undo = grid->getComponent<game::Undo>();
+  if (undo) {
+    json snapshots = json::array();
+    for (const game::objectValues& snapshot : undo->snapshots()) {
+      snapshots.push_back(snapshotJson(snapshot));
+    }
+    state["undo"] = {{"stackSize", undo->stackSize}, {"snapshots", snapshots}};
+
+    json boxes = json::array();
+    for (GameObject* box : undo->pushBox) {
+      const auto* block = box->getComponent<game::Block>();
+      const auto* collider = box->getComponent<platform::BoxCollider2D>();
+      GameObject* look = box->child(0);
+      const auto* sprite = look ? look->getComponent<platform::Sprite>() : nullptr;
+      GameObject* animation = look ? look->child(0) : nullptr;
+      const auto* animator = animation ? animation->getComponent<platform::Animator>() : nullptr;
+      const auto footprint = block ? game::footprintOf(*block) : std::nullopt;
+      boxes.push_back(
+          {{"name", box->name()},
+           {"footprint", footprint ? std::string(game::footprintInfo(*footprint).name) : ""},
+           {"position", vec(box->position())},
+           {"destination", block ? vec(block->destination) : json(nullptr)},
+           {"collider", collider && collider->enabled()},
+           {"sortingOrder", sprite ? sprite->sortingOrder : 0},
+           {"colour", sprite ? colour(sprite->colour) : json(nullptr)},
+           {"Turn", animator && animator->getBool("Turn")}});
+    }
+    state["boxes"] = boxes;
+    json water = json::array();
+    for (GameObject* cell : undo->water) {
+      const auto* collider = cell->getComponent<platform::BoxCollider2D>();
+      water.push_back({{"position", vec(cell->position())},
+                       {"active", cell->activeSelf()},
+                       {"trigger", collider && collider->isTrigger()}});
+    }
+    state["water"] = water;
+  } else {
+    state["undo"] = nullptr;
+    state["boxes"] = json::array();
+    state["water"] = json::array();
+  }
+
+  state["log"] = game_.services().takeLogLines();
+  return state.dump();
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+// The scripted driver: plays the game through real frames from a small command language, one
+// command a line, and prints the game's state as one JSON line on `dump`.
+//
+//   settings KEY=VALUE ...   seed N   levelfile FILE [N]   start   level N   scene NAME
+//   frames N   dt SECONDS   wait SECONDS   key up|down|left|right|escape
+//   press NAME   release NAME   click NAME   text NAME VALUE   internet on|off   dump
+//
+// Blank lines and lines starting with '#' are skipped.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "app/game_app.h"
+
+namespace app {
+
+class ScriptDriver {
+ public:
+  explicit ScriptDriver(GameApp& game) : game_(game) {}
+
+  // Runs every command of `script`; dumps go to `out`. Answers false (after writing the error to
+  // `errors`, naming the line) when a command cannot be understood or carried out.
+  bool run(std::istream& script, std::ostream& out, std::ostream& errors);
+  // Runs one command line; throws std::runtime_error with the reason when it fails.
+  void execute(const std::string& line, std::ostream& out);
+
+  // The state as the `dump` command prints it.
+  std::string dump();
+  // Plays one frame of the current frame time.
+  void frame();
+
+  float frameTime() const { return dt_; }
+
+ private:
+  void ensureStarted();
+  GameApp& game_;
+  float dt_ = 1.0f / 60.0f;
+};
+
+}  // namespace app

@@ -1,0 +1,316 @@
+#include "game/game_manager.h"
+
+#include <string>
+
+#include "game/grid.h"
+#include "game/level_library.h"
+#include "game/scene_names.h"
+#include "platform/engine.h"
+#include "platform/graphics.h"
+#include "platform/physics.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "player/move.h"
+#include "undo/undo.h"
+#include "versus/versus.h"
+
+namespace game {
+
+namespace {
+
+void show(GameObject* object, bool shown) {
+  if (object) object->setActive(shown);
+}
+
+void setText(platform::Text* text, std::string value) {
+  if (text) text->text = std::move(value);
+}
+
+bool lastOfGroup(int level) { return level % 10 == 9 && level >= 9 && level <= 59; }
+
+}  // namespace
+
+void GameManager::start() {
+  platform::SettingsStore& settings = engine().settings();
+  if (settings.getInt(kMusicKey) == 1 && sound) {
+    if (auto* music = sound->getComponent<platform::AudioSource>()) music->enabled = false;
+  }
+  countStep = 0;
+  stopTimer = false;
+  active1st = true;
+  active2nd = active3rd = active4th = false;
+
+  no = settings.getInt(kLevelKey);
+  const platform::Prefab* level = levels ? levels->level(no) : nullptr;
+  if (level == nullptr) {
+    // A typed number or a stale setting may name a level that is not shipped, or its file may
+    // be broken: say why and go back to the menu instead of starting an empty board.
+    engine().services().log(levels ? levels->problem(no)
+                                   : "Level " + std::to_string(no) + " is not available");
+    engine().loadScene(kMainMenuScene);
+    return;
+  }
+  engine().instantiate(*level);
+
+  GameObject* grid = engine().find(kPuzzleGrid);
+  undo = grid ? grid->getComponent<Undo>() : nullptr;
+
+  const auto place = [&](GameObject* figure, int marker) {
+    GameObject* spawn = engine().find(kSpawnMarkers[marker]);
+    if (!figure) return;
+    if (spawn) figure->setPosition(spawn->position());
+    figure->setActive(true);
+  };
+  place(player1, 0);
+
+  const int figures = figuresInLevel(no);
+  if (figures > 1) {
+    active1st = false;
+    active2nd = true;
+    onePlayer = false;
+    twoPlayer = figures == 2;
+    threePlayer = figures == 3;
+    fourPlayer = figures == 4;
+    GameObject* others[3] = {player2, player3, player4};
+    for (int k = 1; k < figures; ++k) place(others[k - 1], k);
+    show(changeButton, true);
+  } else {
+    onePlayer = true;
+    twoPlayer = threePlayer = fourPlayer = false;
+  }
+
+  if (settings.getInt(kVsModeKey) == 1) show(undoButton, false);
+  levelRunning_ = true;
+}
+
+void GameManager::frameTick() {
+  if (!levelRunning_) return;
+  platform::SettingsStore& settings = engine().settings();
+  versus* shared = versus::_versus;
+
+  if (!stopTimer) timercheck += engine().deltaTime();
+
+  const bool vsMode = settings.getInt(kVsModeKey) == 1;
+  if (vsMode) {
+    if (shared) {
+      setText(vsstep, std::to_string(shared->steps));
+      setText(vstimer, formatTime(shared->timer));
+    }
+  } else {
+    setText(step, std::to_string(countStep));
+    setText(timer, formatTime(timercheck));
+  }
+
+  if (onePlayer && count == 1) {
+    // Every completed one-figure level adds to the series totals, in normal play too.
+    if (shared) {
+      shared->steps += countStep;
+      shared->timer += timercheck;
+    }
+    stopTimer = true;
+    const int level = settings.getInt(kLevelKey);
+    if (vsMode) {
+      if (shared && shared->turns == shared->levelLoad) {
+        if (!engine().services().internetReachable()) show(noInternet, true);
+        VersusWinScreen();
+        ++count;
+      } else {
+        ++count;
+        if (shared) shared->LoadVersusMode();
+      }
+    } else if (level < 30 || level == 39 || level == 49 || level == 59) {
+      WinScreen();
+      ++count;
+    } else {
+      Next();  // the scene load ends the level
+    }
+  } else if ((twoPlayer && count == 2) || (threePlayer && count == 3) ||
+             (fourPlayer && count == 4)) {
+    stopTimer = true;
+    WinScreen();
+    ++count;
+  }
+
+  upkeepChangeButton();
+  handleDepartures();
+}
+
+void GameManager::Next() {
+  platform::SettingsStore& settings = engine().settings();
+  if (lastOfGroup(no)) {
+    engine().services().log("Next");
+    engine().loadScene(kMainMenuScene);
+    settings.setInt(kLevelKey, 0);
+  } else {
+    engine().services().log("NO");
+    ++no;
+    settings.setInt(kLevelKey, no);
+    engine().loadScene(kGameplayScene);
+  }
+}
+
+void GameManager::Restart() { engine().loadScene(kGameplayScene); }
+
+void GameManager::Home() { engine().loadScene(kMainMenuScene); }
+
+void GameManager::WinScreen() { show(winScreen, true); }
+
+void GameManager::VersusWinScreen() {
+  const bool won = versus::_versus && versus::_versus->win;
+  show(won ? winText : loseText, true);
+  show(versusWinScreen, true);
+}
+
+void GameManager::UndoGame() {
+  if (undo) undo->UndoGame();
+  show(undoScreen, false);
+  OnUndoControlBack();
+}
+
+// --- Change of figure ---
+
+GameObject* GameManager::figure(int k) const {
+  GameObject* const figures[4] = {player1, player2, player3, player4};
+  return figures[k - 1];
+}
+
+GameObject* GameManager::controlSet(int k) const {
+  GameObject* const sets[4] = {player1Button, player2Button, player3Button, player4Button};
+  return sets[k - 1];
+}
+
+bool* GameManager::nextFigureFlag(int k) {
+  bool* const flags[4] = {&active1st, &active2nd, &active3rd, &active4th};
+  return flags[k - 1];
+}
+
+void GameManager::ChangePlayer() {
+  if (twoPlayer) {
+    twoPlayerChange();
+  } else if (threePlayer) {
+    threePlayerChange();
+  } else if (fourPlayer) {
+    fourPlayerChange();
+  }
+}
+
+void GameManager::twoPlayerChange() {
+  if (active1st) {
+    show(player1Button, true);
+    show(player2Button, false);
+    active1st = false;
+    active2nd = true;
+  } else if (active2nd) {
+    show(player1Button, false);
+    show(player2Button, true);
+    active1st = true;
+    active2nd = false;
+  }
+}
+
+void GameManager::threePlayerChange() { changeAmong(3); }
+
+void GameManager::fourPlayerChange() { changeAmong(4); }
+
+void GameManager::changeAmong(int figures) {
+  int k = 0;
+  for (int candidate = 1; candidate <= 4; ++candidate) {
+    if (*nextFigureFlag(candidate)) {
+      k = candidate;
+      break;
+    }
+  }
+  if (k == 0) return;
+  const auto passFlagTo = [&](int next) {
+    for (int j = 1; j <= 4; ++j) *nextFigureFlag(j) = j == next;
+  };
+  // Each figure is tried once, skipping those that have left.
+  for (int tries = 0; tries < figures; ++tries) {
+    const int next = k % figures + 1;
+    GameObject* candidate = figure(k);
+    if (candidate && candidate->activeSelf()) {
+      engine().services().log(std::to_string(k));
+      for (int j = 1; j <= figures; ++j) show(controlSet(j), j == k);
+      passFlagTo(next);
+      return;
+    }
+    engine().services().log(std::to_string(k) + std::to_string(k));
+    passFlagTo(next);
+    k = next;
+  }
+}
+
+void GameManager::idle(GameObject& figureObject) {
+  auto* move = figureObject.getComponent<Move>();
+  if (!move) return;
+  if (move->anim) move->anim->setInteger(kDirectionParameter, kStanding);
+  move->up = move->down = move->right = move->left = false;
+  move->boxFalse();
+}
+
+void GameManager::OnUndoControlBack() {
+  int changes = 0;
+  if (no == 27) {
+    changes = 3;
+  } else if (no == 18) {
+    changes = 2;
+  } else if (no == 5 || no == 9) {
+    changes = 1;
+  }
+  for (int i = 0; i < changes; ++i) ChangePlayer();
+}
+
+void GameManager::upkeepChangeButton() {
+  if (((no == 5 || no == 9) && count <= 0) || (no == 18 && count <= 1) ||
+      (no == 27 && count <= 2)) {
+    show(changeButton, true);
+  }
+}
+
+void GameManager::handleDepartures() {
+  // The newest snapshot is told the state from before the departure, so that an undo brings
+  // the figure back.
+  const auto amend = [&](int playerCount, bool first, bool second, bool third) {
+    if (undo) undo->MultiplePlayer(playerCount, first, second, third);
+  };
+  if (twoPlayer) {
+    if (count == 1 && !noChange) {
+      amend(0, false, noChange1, noChange2);
+      noChange = true;
+      show(changeButton, false);
+      ChangePlayer();
+    }
+  } else if (threePlayer) {
+    if (count == 1 && !noChange) {
+      amend(0, false, noChange1, noChange2);
+      noChange = true;
+      ChangePlayer();
+    } else if (count == 2 && !noChange1) {
+      amend(1, noChange, false, noChange2);
+      noChange1 = true;
+      show(changeButton, false);
+      ChangePlayer();
+    }
+  } else if (fourPlayer) {
+    if (count == 1 && !noChange) {
+      amend(0, false, noChange1, noChange2);
+      noChange = true;
+      ChangePlayer();
+    } else if (count == 2 && !noChange1) {
+      amend(1, noChange, false, noChange2);
+      noChange1 = true;
+      ChangePlayer();
+    } else if (count == 3 && !noChange2) {
+      amend(2, noChange, noChange1, false);
+      noChange2 = true;
+      show(changeButton, false);
+      ChangePlayer();
+    }
+  }
+}
+
+void WinState::onContactEnter(platform::BoxCollider2D& other) {
+  other.gameObject().setActive(false);
+}
+
+}  // namespace game

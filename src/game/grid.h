@@ -1,0 +1,67 @@
+// Grid conventions shared by every piece on the board: snapping, position equality, the four
+// directions and the time display.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "platform/math.h"
+
+namespace game {
+
+using platform::Vec3;
+
+// Nearest whole number, a value exactly halfway going to the even neighbour (2.5 -> 2, 3.5 -> 4).
+inline float snapCoordinate(float value) {
+  const float lower = std::floor(value);
+  const float fraction = value - lower;
+  if (fraction > 0.5f) return lower + 1.0f;
+  if (fraction < 0.5f) return lower == 0.0f ? 0.0f : lower;  // no negative zero
+  return std::fmod(lower, 2.0f) == 0.0f ? lower : lower + 1.0f;
+}
+
+// Snaps x and y to whole cells and puts the point on the board plane (z = 0).
+inline Vec3 snapToGrid(Vec3 position) {
+  return {snapCoordinate(position.x) + 0.0f, snapCoordinate(position.y) + 0.0f, 0.0f};
+}
+
+// Two positions are the same place when their squared distance is below 1e-10.
+inline bool samePosition(Vec3 a, Vec3 b) { return (a - b).squaredLength() < 1e-10f; }
+
+// The unit steps of the four directions.
+inline constexpr Vec3 kStepUp{0.0f, 1.0f, 0.0f};
+inline constexpr Vec3 kStepDown{0.0f, -1.0f, 0.0f};
+inline constexpr Vec3 kStepRight{1.0f, 0.0f, 0.0f};
+inline constexpr Vec3 kStepLeft{-1.0f, 0.0f, 0.0f};
+
+// Values of a figure's "Direction" animation parameter.
+inline constexpr int kFacingUp = 0;
+inline constexpr int kFacingRight = 1;
+inline constexpr int kFacingDown = 2;
+inline constexpr int kFacingLeft = 3;
+inline constexpr int kStanding = 4;
+
+// Seconds as the displays show them: at least two digits before the point, two after it.
+inline std::string formatTime(float seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%05.2f", static_cast<double>(seconds));
+  return text;
+}
+
+// How many figures a level has follows from its number alone.
+inline int figuresInLevel(int levelNumber) {
+  switch (levelNumber) {
+    case 5:
+    case 9:
+      return 2;
+    case 18:
+      return 3;
+    case 27:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,576 @@
+#include "game/level_file.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "boxes/block.h"
+#include "boxes/drop_box.h"
+#include "game/game_manager.h"
+#include "game/grid.h"
+#include "game/scene_names.h"
+#include "hurdles/move_parent.h"
+#include "platform/graphics.h"
+#include "platform/physics.h"
+#include "undo/undo.h"
+
+namespace game {
+
+using platform::Colour;
+using platform::Prefab;
+using platform::SpriteShape;
+using platform::Vec3;
+
+std::string LevelError::text() const {
+  return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
+}
+
+char LevelDefinition::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return ' ';
+  return rows[static_cast<std::size_t>(height - 1 - y)][static_cast<std::size_t>(x)];
+}
+
+namespace {
+
+bool isBoxLetter(char c) { return c >= 'a' && c <= 'z'; }
+bool isMarker(char c) { return c >= '1' && c <= '4'; }
+bool isBoardCell(char c) { return c != ' '; }
+constexpr std::string_view kLegend = "#.~E1234+-| and a-z";
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+std::string footprintList() {
+  std::string list;
+  for (int i = 0; i < kFootprintCount; ++i) {
+    const FootprintInfo& info = footprintInfo(static_cast<Footprint>(i));
+    if (!list.empty()) list += ", ";
+    list += std::to_string(info.width) + "x" + std::to_string(info.height);
+  }
+  return list;
+}
+
+// Clockwise directions from right, as unit steps.
+constexpr int kDirX[4] = {1, 0, -1, 0};
+constexpr int kDirY[4] = {0, -1, 0, 1};
+
+}  // namespace
+
+LevelParseResult parseLevel(std::string_view text, const std::string& file, int levelNumber) {
+  LevelDefinition level;
+  level.file = file;
+  level.number = levelNumber;
+  const auto fail = [&](int line, int column, std::string reason) -> LevelParseResult {
+    return LevelError{file, line, column, std::move(reason)};
+  };
+
+  // Split into lines, remembering their numbers.
+  std::vector<std::string_view> lines;
+  for (std::size_t begin = 0; begin <= text.size();) {
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    begin = end + 1;
+    if (end == text.size()) break;
+  }
+
+  std::size_t mapStart = 0;
+  const auto separator = std::find(lines.begin(), lines.end(), std::string_view("---"));
+  if (separator != lines.end()) {
+    mapStart = static_cast<std::size_t>(separator - lines.begin()) + 1;
+    for (std::size_t i = 0; i < mapStart - 1; ++i) {
+      const int lineNumber = static_cast<int>(i) + 1;
+      const std::string_view line = trim(lines[i]);
+      if (line.empty() || line.front() == ';') continue;
+      const std::size_t colon = line.find(':');
+      if (colon == std::string_view::npos) {
+        return fail(lineNumber, 1, "expected 'key: value' or a ';' comment in the header");
+      }
+      const std::string_view key = trim(line.substr(0, colon));
+      const std::string_view value = trim(line.substr(colon + 1));
+      const int valueColumn =
+          static_cast<int>(lines[i].find(value.empty() ? ":" : value) + 1);
+      if (key == "title") {
+        level.title = value;
+      } else if (key == "solution") {
+        level.solution = value;
+      } else if (key == "boxspeed") {
+        float speed = 0.0f;
+        const auto parsed = std::from_chars(value.data(), value.data() + value.size(), speed);
+        if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() ||
+            !(speed > 0.0f) || !std::isfinite(speed)) {
+          return fail(lineNumber, valueColumn, "boxspeed must be a positive number of cells per second");
+        }
+        level.boxSpeed = speed;
+      } else {
+        return fail(lineNumber, 1,
+                    "unknown header key '" + std::string(key) +
+                        "' (known: title, solution, boxspeed)");
+      }
+    }
+  }
+
+  // The map: leading and trailing blank lines are not part of it.
+  std::size_t first = mapStart, last = lines.size();
+  while (first < last && trim(lines[first]).empty()) ++first;
+  while (last > first && trim(lines[last - 1]).empty()) --last;
+  if (first == last) return fail(static_cast<int>(mapStart) + 1, 1, "the level has no map");
+  const int firstLine = static_cast<int>(first) + 1;
+  for (std::size_t i = first; i < last; ++i) {
+    std::string row(lines[i]);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    level.width = std::max(level.width, static_cast<int>(row.size()));
+    level.rows.push_back(std::move(row));
+  }
+  level.height = static_cast<int>(level.rows.size());
+  for (std::string& row : level.rows) row.resize(static_cast<std::size_t>(level.width), ' ');
+  // File position of a cell, for messages.
+  const auto lineOf = [&](int y) { return firstLine + (level.height - 1 - y); };
+  const auto failAt = [&](Cell cell, std::string reason) {
+    return fail(lineOf(cell.y), cell.x + 1, std::move(reason));
+  };
+
+  std::map<char, std::vector<Cell>> boxCells;
+  bool anyExit = false;
+  bool anyFloor = false;
+  for (int y = level.height - 1; y >= 0; --y) {
+    for (int x = 0; x < level.width; ++x) {
+      const char c = level.at(x, y);
+      const Cell cell{x, y};
+      switch (c) {
+        case ' ': case '#': case '~': case '+': case '-': case '|':
+          break;
+        case '.':
+          anyFloor = true;
+          break;
+        case 'E':
+          anyExit = true;
+          break;
+        case '\t':
+          return failAt(cell, "tab characters are not allowed in the map; use spaces");
+        default:
+          if (isMarker(c)) {
+            auto& spawn = level.spawns[static_cast<std::size_t>(c - '1')];
+            if (spawn) return failAt(cell, std::string("spawn marker '") + c + "' appears twice");
+            spawn = cell;
+          } else if (isBoxLetter(c)) {
+            boxCells[c].push_back(cell);
+          } else {
+            return failAt(cell, std::string("unknown map character '") + c + "' (the legend is " +
+                                    std::string(kLegend) + ")");
+          }
+      }
+    }
+  }
+  if (!anyFloor && boxCells.empty()) return fail(firstLine, 1, "the map has no floor");
+  if (!anyExit) return fail(firstLine, 1, "the map has no exit 'E'");
+  const int figures = figuresInLevel(levelNumber);
+  for (int k = 0; k < figures; ++k) {
+    if (!level.spawns[static_cast<std::size_t>(k)]) {
+      return fail(firstLine, 1,
+                  "level " + std::to_string(levelNumber) + " has " + std::to_string(figures) +
+                      " figure" + (figures > 1 ? "s" : "") + " and needs spawn marker '" +
+                      std::to_string(k + 1) + "'");
+    }
+  }
+
+  // Boxes: each letter must fill a rectangle of one of the footprints.
+  for (auto& [letter, cells] : boxCells) {
+    int minX = cells[0].x, maxX = minX, minY = cells[0].y, maxY = minY;
+    for (const Cell& cell : cells) {
+      minX = std::min(minX, cell.x);
+      maxX = std::max(maxX, cell.x);
+      minY = std::min(minY, cell.y);
+      maxY = std::max(maxY, cell.y);
+    }
+    const int width = maxX - minX + 1, height = maxY - minY + 1;
+    if (static_cast<int>(cells.size()) != width * height) {
+      return failAt(cells[0], std::string("box '") + letter +
+                                  "' does not fill a rectangle; each letter is one box");
+    }
+    const std::optional<Footprint> footprint = footprintOfSize(width, height);
+    if (!footprint) {
+      return failAt(cells[0], std::string("box '") + letter + "' is " + std::to_string(width) +
+                                  "x" + std::to_string(height) + "; boxes are " +
+                                  footprintList());
+    }
+    const FootprintInfo& info = footprintInfo(*footprint);
+    LevelBox box;
+    box.letter = letter;
+    box.footprint = *footprint;
+    box.pivot = {minX - info.minDx, minY - info.minDy};
+    box.cells = cells;  // already in reading order
+    level.boxes.push_back(std::move(box));
+  }
+
+  // Hurdles: arms belong to the one pivot beside them along their own axis.
+  for (int y = level.height - 1; y >= 0; --y) {
+    for (int x = 0; x < level.width; ++x) {
+      const char c = level.at(x, y);
+      if (c == '-' || c == '|') {
+        const bool horizontal = c == '-';
+        const int pivots = (level.at(horizontal ? x - 1 : x, horizontal ? y : y - 1) == '+') +
+                           (level.at(horizontal ? x + 1 : x, horizontal ? y : y + 1) == '+');
+        if (pivots == 0) {
+          return failAt({x, y}, std::string("hurdle arm '") + c + "' has no pivot '+' " +
+                                    (horizontal ? "left or right of it" : "above or below it"));
+        }
+        if (pivots == 2) return failAt({x, y}, "hurdle arm lies between two pivots");
+      }
+      if (c != '+') continue;
+      LevelHurdle hurdle;
+      hurdle.pivot = {x, y};
+      for (int d = 0; d < 4; ++d) {
+        const char arm = level.at(x + kDirX[d], y + kDirY[d]);
+        if ((d % 2 == 0 && arm == '-') || (d % 2 == 1 && arm == '|')) {
+          hurdle.armDirections.push_back(d);
+        }
+      }
+      hurdle.armCount = static_cast<int>(hurdle.armDirections.size());
+      if (hurdle.armCount == 0) return failAt({x, y}, "hurdle pivot '+' has no arms");
+      const auto has = [&](int d) {
+        return std::find(hurdle.armDirections.begin(), hurdle.armDirections.end(), d) !=
+               hurdle.armDirections.end();
+      };
+      int firstArm = 0;  // direction of arm 1
+      if (hurdle.armCount == 1) {
+        firstArm = hurdle.armDirections[0];
+      } else if (hurdle.armCount == 2 && has((hurdle.armDirections[0] + 2) % 4)) {
+        hurdle.straight = true;
+        firstArm = has(0) ? 0 : 3;  // a straight bar's arm 1 points right or up
+      } else if (hurdle.armCount == 4) {
+        firstArm = 0;
+      } else {
+        // An L or three arms: arm 1 follows the gap going clockwise.
+        for (int d = 0; d < 4; ++d) {
+          if (!has(d) && has((d + 1) % 4)) {
+            firstArm = (d + 1) % 4;
+            break;
+          }
+        }
+      }
+      hurdle.orientation = firstArm + 1;
+      for (int d : hurdle.armDirections) hurdle.arms.push_back((d - firstArm + 4) % 4 + 1);
+      std::sort(hurdle.arms.begin(), hurdle.arms.end());
+      level.hurdles.push_back(std::move(hurdle));
+    }
+  }
+  return level;
+}
+
+}  // namespace game
+
+namespace game {
+
+namespace {
+
+// Drawing order on the board, bottom first.
+constexpr int kFloorOrder = -2;
+constexpr int kWaterOrder = -1;
+constexpr int kFixtureOrder = 1;  // walls and the exit
+constexpr int kBoxOrder = 2;
+constexpr int kHurdleOrder = 3;
+
+constexpr Colour kFloorColour{0.80f, 0.76f, 0.66f, 1.0f};
+constexpr Colour kWallColour{0.33f, 0.35f, 0.42f, 1.0f};
+constexpr Colour kWaterColour{0.22f, 0.52f, 0.86f, 1.0f};
+constexpr Colour kExitColour{0.30f, 0.75f, 0.42f, 1.0f};
+constexpr Colour kHurdleColour{0.86f, 0.38f, 0.30f, 1.0f};
+
+Colour boxColour(char letter) {
+  static constexpr Colour palette[] = {
+      {0.78f, 0.55f, 0.30f, 1.0f}, {0.62f, 0.45f, 0.75f, 1.0f}, {0.85f, 0.70f, 0.25f, 1.0f},
+      {0.40f, 0.65f, 0.60f, 1.0f}, {0.80f, 0.45f, 0.55f, 1.0f}, {0.55f, 0.62f, 0.35f, 1.0f}};
+  return palette[(letter - 'a') % 6];
+}
+
+Vec3 at(Cell cell) { return {static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f}; }
+
+template <class T, class... Args>
+std::function<void(platform::GameObject&)> add(Args... args) {
+  return [=](platform::GameObject& object) { object.addComponent<T>(args...); };
+}
+
+std::function<void(platform::GameObject&)> sprite(SpriteShape shape, Colour colour, int order,
+                                                  float width = 1.0f, float height = 1.0f,
+                                                  Vec3 offset = {}) {
+  return [=](platform::GameObject& object) {
+    auto& drawn = object.addComponent<platform::Sprite>();
+    drawn.shape = shape;
+    drawn.colour = colour;
+    drawn.sortingOrder = order;
+    drawn.width = width;
+    drawn.height = height;
+    drawn.offset = offset;
+  };
+}
+
+Prefab cellObject(std::string name, std::string tag, Cell cell) {
+  Prefab object;
+  object.name = std::move(name);
+  object.tag = std::move(tag);
+  object.localPosition = at(cell);
+  return object;
+}
+
+// A box: its collider covers its whole footprint; child 0 draws it (with the "Turn" animation on
+// its own child 0); children 1 to N are the water probes, one over each cell in reading order.
+// A probe's collider sits off the cell's centre lines and clear of its outer quarter, so that
+// once the box has sunk, figures and other boxes probe past it onto the floor it has become.
+Prefab boxPrefab(const LevelBox& box, float speed) {
+  const FootprintInfo& info = footprintInfo(box.footprint);
+  const Vec3 centre{0.5f * static_cast<float>(info.minDx + info.maxDx),
+                    0.5f * static_cast<float>(info.minDy + info.maxDy)};
+  const float width = static_cast<float>(info.width), height = static_cast<float>(info.height);
+  Prefab root = cellObject(std::string("Box ") + box.letter, kTagMoveable, box.pivot);
+  root.piece = true;
+  root.components.push_back(add<platform::BoxCollider2D>(width - 0.04f, height - 0.04f, centre));
+  const Footprint footprint = box.footprint;
+  root.components.push_back([footprint, speed](platform::GameObject& object) {
+    auto& block = object.addComponent<Block>();
+    setFootprint(block, footprint);
+    block.moveable = true;
+    block.speed = speed;
+  });
+  Prefab& look = root.addChild({});
+  look.name = "Sprite";
+  look.components.push_back(
+      sprite(SpriteShape::Box, boxColour(box.letter), kBoxOrder, width, height, centre));
+  Prefab& animation = look.addChild({});
+  animation.name = "Animation";
+  animation.components.push_back([](platform::GameObject& object) {
+    object.addComponent<platform::Animator>().setBool(kTurnParameter, false);
+  });
+  int index = 1;
+  for (const Cell& cell : box.cells) {
+    Prefab& probe = root.addChild({});
+    probe.name = "WaterProbe" + std::to_string(index++);
+    probe.localPosition = {static_cast<float>(cell.x - box.pivot.x),
+                           static_cast<float>(cell.y - box.pivot.y)};
+    probe.components.push_back(
+        add<platform::BoxCollider2D>(0.15f, 0.15f, Vec3{0.12f, 0.12f}, true));
+    probe.components.push_back(add<DropBox>());
+  }
+  return root;
+}
+
+// A box of `along` x `across` in an arm's frame (u along the arm, v to its counter-clockwise
+// side), placed for the arm pointing `direction` (clockwise from right).
+std::function<void(platform::GameObject&)> armCollider(int direction, float u0, float u1, float v0,
+                                                       float v1, bool trigger) {
+  const float ax = static_cast<float>(kDirX[direction]), ay = static_cast<float>(kDirY[direction]);
+  const float cx = -ay, cy = ax;  // the counter-clockwise side
+  const float cu = 0.5f * (u0 + u1), cv = 0.5f * (v0 + v1);
+  const float du = u1 - u0, dv = v1 - v0;
+  const Vec3 offset{cu * ax + cv * cx, cu * ay + cv * cy};
+  const float width = std::abs(ax) * du + std::abs(cx) * dv;
+  const float height = std::abs(ay) * du + std::abs(cy) * dv;
+  return add<platform::BoxCollider2D>(width, height, offset, trigger);
+}
+
+// A rotating hurdle. The root stands on the pivot and turns; child 0 draws it; children 1 on
+// are the faces of the existing arms in the order of their names; then come the blockers at the
+// arm tips, which stop a figure walking at an arm end-on. Arms are laid out for orientation 1
+// (arm 1 right, arm 2 down, arm 3 left, arm 4 up) and the root is turned to the map's one.
+Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
+  Prefab root = cellObject("Hurdle" + std::to_string(number), kTagUnMoveable, hurdle.pivot);
+  root.piece = true;
+  root.localRotation = -90.0f * static_cast<float>(hurdle.orientation - 1);
+  root.components.push_back(add<platform::BoxCollider2D>(0.6f, 0.6f));
+  const bool oneSided = hurdle.armCount == 1, twoSided = hurdle.armCount == 2 && hurdle.straight,
+             twoSidedL = hurdle.armCount == 2 && !hurdle.straight,
+             threeSided = hurdle.armCount == 3, fourSided = hurdle.armCount == 4;
+  root.components.push_back([=](platform::GameObject& object) {
+    auto& block = object.addComponent<Block>();
+    block.oneSide = oneSided;
+    block.sTwoSide = twoSided;
+    block.twoSide = twoSidedL;
+    block.threeSide = threeSided;
+    block.fourSide = fourSided;
+  });
+
+  Prefab& look = root.addChild({});
+  look.name = "Sprite";
+  look.components.push_back(sprite(SpriteShape::HurdlePivot, kHurdleColour, kHurdleOrder + 1,
+                                   0.5f, 0.5f));
+  for (int arm : hurdle.arms) {
+    const int direction = arm - 1;
+    Prefab& bar = look.addChild({});
+    bar.name = "Arm" + std::to_string(arm);
+    bar.localPosition = {0.5f * static_cast<float>(kDirX[direction]),
+                         0.5f * static_cast<float>(kDirY[direction])};
+    const bool horizontal = direction % 2 == 0;
+    bar.components.push_back(sprite(SpriteShape::HurdleArm, kHurdleColour, kHurdleOrder,
+                                    horizontal ? 1.4f : 0.26f, horizontal ? 0.26f : 1.4f));
+  }
+
+  const std::array<hurdlesBool, 8> flags = faceFlagsForOrientation(hurdle.orientation);
+  for (int arm : hurdle.arms) {
+    const int direction = arm - 1;
+    for (int side = 0; side < 2; ++side) {
+      const int faceNumber = 2 * arm - 1 + side;  // odd face on the counter-clockwise side
+      Prefab& face = root.addChild({});
+      face.name = kFaceTags[faceNumber - 1];
+      face.tag = kFaceTags[faceNumber - 1];
+      face.localPosition = {static_cast<float>(kDirX[direction]),
+                            static_cast<float>(kDirY[direction])};
+      // The two faces overlap across the arm's centre line, so that no probe slips between them.
+      face.components.push_back(side == 0 ? armCollider(direction, -0.5f, 0.45f, -0.05f, 0.5f, true)
+                                          : armCollider(direction, -0.5f, 0.45f, -0.5f, 0.05f, true));
+      const hurdlesBool start = flags[static_cast<std::size_t>(faceNumber - 1)];
+      face.components.push_back([=](platform::GameObject& object) {
+        auto& behaviour = object.addComponent<MoveParent>();
+        behaviour.oneSided = oneSided;
+        behaviour.twoSided = twoSided;
+        behaviour.twoSidedL = twoSidedL;
+        behaviour.threeSided = threeSided;
+        behaviour.fourSided = fourSided;
+        behaviour.downMove = start.downMove;
+        behaviour.leftMove = start.leftMove;
+        behaviour.upMove = start.upMove;
+        behaviour.rightMove = start.rightMove;
+      });
+    }
+  }
+  for (int arm : hurdle.arms) {
+    const int direction = arm - 1;
+    Prefab& tip = root.addChild({});
+    tip.name = "ArmTip" + std::to_string(arm);
+    tip.tag = kTagUnMoveable;
+    tip.localPosition = {static_cast<float>(kDirX[direction]),
+                         static_cast<float>(kDirY[direction])};
+    tip.components.push_back(armCollider(direction, 0.45f, 0.5f, -0.5f, 0.5f, false));
+  }
+  // Every face knows the hurdle root and its sibling faces by name.
+  root.link = [](platform::GameObject& object) {
+    std::vector<MoveParent*> faces;
+    for (platform::GameObject* child : object.children()) {
+      if (auto* face = child->getComponent<MoveParent>()) faces.push_back(face);
+    }
+    for (MoveParent* face : faces) {
+      face->parent = &object;
+      for (MoveParent* sibling : faces) {
+        const std::string& tag = sibling->gameObject().tag();
+        for (int k = 0; k < 8; ++k) {
+          if (tag != kFaceTags[k]) continue;
+          MoveParent** slots[8] = {&face->one,  &face->two, &face->three, &face->four,
+                                   &face->five, &face->six, &face->seven, &face->eight};
+          *slots[k] = sibling;
+        }
+      }
+    }
+  };
+  return root;
+}
+
+}  // namespace
+
+platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
+  Prefab root;
+  root.name = "Level";
+
+  Prefab& grid = root.addChild({});
+  grid.name = kPuzzleGrid;
+  grid.components.push_back(add<Undo>());
+  // The undo lists name every box, hurdle root and water cell of the copy.
+  grid.link = [](platform::GameObject& object) {
+    auto* undo = object.getComponent<Undo>();
+    platform::GameObject* level = object.parent();
+    if (!undo || !level) return;
+    for (platform::GameObject* child : level->children()) {
+      if (child->tag() == kTagMoveable) {
+        undo->pushBox.push_back(child);
+      } else if (child->tag() == kTagWater) {
+        undo->water.push_back(child);
+      } else if (child->getComponent<Block>()) {
+        undo->rotatingHurdles.push_back(child);
+      }
+    }
+  };
+
+  Prefab& camera = root.addChild({});
+  camera.name = "Camera";
+  const float margin = 0.6f;
+  const Vec3 worldMin{-0.5f - margin, -0.5f - margin};
+  const Vec3 worldMax{static_cast<float>(level.width) - 0.5f + margin,
+                      static_cast<float>(level.height) - 0.5f + margin};
+  camera.components.push_back([=](platform::GameObject& object) {
+    auto& view = object.addComponent<platform::Camera>();
+    view.worldMin = worldMin;
+    view.worldMax = worldMax;
+    view.viewportX = kBoardViewport[0];
+    view.viewportY = kBoardViewport[1];
+    view.viewportW = kBoardViewport[2];
+    view.viewportH = kBoardViewport[3];
+  });
+
+  // Cells outside the board that touch it block like walls, so nothing leaves the board.
+  const auto touchesBoard = [&](int x, int y) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (isBoardCell(level.at(x + dx, y + dy))) return true;
+      }
+    }
+    return false;
+  };
+
+  for (int y = -1; y <= level.height; ++y) {
+    for (int x = -1; x <= level.width; ++x) {
+      const char c = level.at(x, y);
+      const Cell cell{x, y};
+      if (c == ' ') {
+        if (!touchesBoard(x, y)) continue;
+        Prefab outside = cellObject("Outside", kTagUnMoveable, cell);
+        outside.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
+        root.children.push_back(std::move(outside));
+        continue;
+      }
+      if (c == '#') {
+        Prefab wall = cellObject("Wall", kTagUnMoveable, cell);
+        wall.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
+        wall.components.push_back(sprite(SpriteShape::Wall, kWallColour, kFixtureOrder));
+        root.children.push_back(std::move(wall));
+        continue;
+      }
+      if (c == '~') {
+        Prefab water = cellObject("Water", kTagWater, cell);
+        water.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
+        water.components.push_back(sprite(SpriteShape::Water, kWaterColour, kWaterOrder));
+        root.children.push_back(std::move(water));
+        continue;
+      }
+      // Everything else stands on floor.
+      Prefab floor = cellObject("Floor", "Untagged", cell);
+      floor.components.push_back(sprite(SpriteShape::Floor, kFloorColour, kFloorOrder));
+      root.children.push_back(std::move(floor));
+      if (c == 'E') {
+        Prefab exit = cellObject("Exit", kTagExit, cell);
+        exit.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f, Vec3{}, true));
+        exit.components.push_back(add<WinState>());
+        exit.components.push_back(sprite(SpriteShape::Exit, kExitColour, kFixtureOrder));
+        root.children.push_back(std::move(exit));
+      }
+    }
+  }
+
+  for (std::size_t k = 0; k < level.spawns.size(); ++k) {
+    if (!level.spawns[k]) continue;
+    root.children.push_back(cellObject(kSpawnMarkers[k], "Untagged", *level.spawns[k]));
+  }
+  for (const LevelBox& box : level.boxes) root.children.push_back(boxPrefab(box, level.boxSpeed));
+  int number = 1;
+  for (const LevelHurdle& hurdle : level.hurdles) {
+    root.children.push_back(hurdlePrefab(hurdle, number++));
+  }
+  return root;
+}
+
+}  // namespace game

@@ -1,0 +1,89 @@
+// Level files: a small text format that a person can read and edit, parsed into a description
+// of the board and built into the level template that the level controller instantiates.
+//
+//   title: First steps          optional header lines, ended by a line holding only ---
+//   ; a comment
+//   ---
+//   #######
+//   #1..aE#                     the map, top row first; the bottom-left cell is (0, 0)
+//   #######
+//
+// The legend is documented in levels/README.md. Every problem is reported with the file, line
+// and column it was found at.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "boxes/footprint.h"
+#include "platform/prefab.h"
+
+namespace game {
+
+struct Cell {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+// A box as the map draws it: one letter, a rectangle of cells, and its pivot cell.
+struct LevelBox {
+  char letter = 'a';
+  Footprint footprint = Footprint::Box1x1;
+  Cell pivot;
+  std::vector<Cell> cells;  // reading order: top row first, left to right
+};
+
+// A rotating hurdle: its pivot, its arms (0 right, 1 down, 2 left, 3 up, clockwise) and what
+// follows from them.
+struct LevelHurdle {
+  Cell pivot;
+  std::vector<int> armDirections;  // the map's arms, clockwise from right
+  int armCount = 0;
+  bool straight = false;     // two opposite arms
+  int orientation = 1;       // where arm 1 points: 1 right, 2 down, 3 left, 4 up
+  std::vector<int> arms;     // the arm numbers 1 to 4 that exist
+};
+
+struct LevelDefinition {
+  std::string file;
+  int number = 0;
+  std::string title;
+  std::string solution;
+  float boxSpeed = 4.0f;
+  int width = 0;
+  int height = 0;
+  std::vector<std::string> rows;  // top row first, padded with spaces to the width
+  std::vector<LevelBox> boxes;
+  std::vector<LevelHurdle> hurdles;
+  std::array<std::optional<Cell>, 4> spawns;
+
+  // The map character of a cell; ' ' (outside) beyond the map.
+  char at(int x, int y) const;
+};
+
+struct LevelError {
+  std::string file;
+  int line = 0;
+  int column = 0;
+  std::string reason;
+  // "file:line:column: reason"
+  std::string text() const;
+};
+
+using LevelParseResult = std::variant<LevelDefinition, LevelError>;
+
+// Parses a level file's text; `levelNumber` decides which spawn markers are required.
+LevelParseResult parseLevel(std::string_view text, const std::string& file, int levelNumber);
+
+// The template of a parsed level, satisfying the scene contract that the pieces rely on.
+platform::Prefab buildLevelPrefab(const LevelDefinition& level);
+
+// The board area of the gameplay screen, in canvas pixels, that a level's camera fills.
+inline constexpr float kBoardViewport[4] = {10.0f, 96.0f, 520.0f, 560.0f};
+
+}  // namespace game

@@ -1,0 +1,88 @@
+#include "game/level_library.h"
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/services.h"
+
+namespace game {
+
+void LevelLibrary::loadFolder(const std::string& folder, platform::Services& services) {
+  std::error_code error;
+  const std::regex levelName(R"(level-(\d{1,4})\.txt)");
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    std::smatch match;
+    if (!std::regex_match(name, match, levelName)) continue;
+    loadFile(std::stoi(match[1].str()), entry.path().string(), services);
+  }
+  if (error) services.log("Cannot read the level folder " + folder + ": " + error.message());
+}
+
+std::optional<LevelError> LevelLibrary::loadFile(int number, const std::string& path,
+                                                 platform::Services& services) {
+  const std::optional<std::string> text = services.readText(path);
+  std::optional<LevelError> error;
+  if (!text) {
+    error = LevelError{path, 0, 0, "cannot read the file"};
+    levels_[number] = Entry{std::nullopt, std::nullopt, error};
+  } else {
+    error = loadText(number, *text, path);
+  }
+  if (error) services.log(error->text());
+  return error;
+}
+
+std::optional<LevelError> LevelLibrary::loadText(int number, const std::string& text,
+                                                 const std::string& name) {
+  LevelParseResult parsed = parseLevel(text, name, number);
+  if (auto* error = std::get_if<LevelError>(&parsed)) {
+    levels_[number] = Entry{std::nullopt, std::nullopt, *error};
+    return *error;
+  }
+  auto& definition = std::get<LevelDefinition>(parsed);
+  Entry entry;
+  entry.prefab = buildLevelPrefab(definition);
+  entry.definition = std::move(definition);
+  levels_[number] = std::move(entry);
+  return std::nullopt;
+}
+
+const platform::Prefab* LevelLibrary::level(int number) const {
+  const auto found = levels_.find(number);
+  if (found == levels_.end() || !found->second.prefab) return nullptr;
+  return &*found->second.prefab;
+}
+
+const LevelDefinition* LevelLibrary::definition(int number) const {
+  const auto found = levels_.find(number);
+  if (found == levels_.end() || !found->second.definition) return nullptr;
+  return &*found->second.definition;
+}
+
+std::string LevelLibrary::problem(int number) const {
+  const auto found = levels_.find(number);
+  if (found == levels_.end()) {
+    return "Level " + std::to_string(number) + " does not exist; back to the main menu";
+  }
+  if (found->second.error) {
+    return "Level " + std::to_string(number) + " cannot be played: " +
+           found->second.error->text();
+  }
+  return {};
+}
+
+std::vector<int> LevelLibrary::numbers() const {
+  std::vector<int> playable;
+  for (const auto& [number, entry] : levels_) {
+    if (entry.prefab) playable.push_back(number);
+  }
+  return playable;
+}
+
+std::string LevelLibrary::title(int number) const {
+  const LevelDefinition* found = definition(number);
+  return found ? found->title : std::string();
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+// The set of level templates by number: read from the level files of a folder, each either a
+// template ready to instantiate or the reason why it is not.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/level_file.h"
+#include "platform/prefab.h"
+
+namespace platform {
+class Services;
+}
+
+namespace game {
+
+class LevelLibrary {
+ public:
+  // Reads every "level-NN.txt" of `folder`; broken files are logged with file, line and column.
+  void loadFolder(const std::string& folder, platform::Services& services);
+  // Reads one file as level `number`, replacing what was there. Answers the error, if any.
+  std::optional<LevelError> loadFile(int number, const std::string& path,
+                                     platform::Services& services);
+  // Parses `text` as level `number` (for tests and fixtures); `name` stands for its file.
+  std::optional<LevelError> loadText(int number, const std::string& text,
+                                     const std::string& name = "<inline>");
+
+  // The template of level `number`, or nullptr when there is none or its file is broken.
+  const platform::Prefab* level(int number) const;
+  // Why level(number) is null, as a log line.
+  std::string problem(int number) const;
+  // The playable level numbers, in order.
+  std::vector<int> numbers() const;
+  // The title from the level's header ("" when none).
+  std::string title(int number) const;
+  const LevelDefinition* definition(int number) const;
+
+ private:
+  struct Entry {
+    std::optional<LevelDefinition> definition;
+    std::optional<platform::Prefab> prefab;
+    std::optional<LevelError> error;
+  };
+  std::map<int, Entry> levels_;
+};
+
+}  // namespace game

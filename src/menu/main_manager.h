@@ -1,0 +1,48 @@
+// The main menu controller: the music switch, the choice of a level by button or by typed
+// number, versus mode on and off, and quitting on Escape.
+#pragma once
+
+#include <string>
+
+#include "platform/behaviour.h"
+#include "platform/graphics.h"
+#include "platform/ui.h"
+
+namespace game {
+
+class MainManager : public platform::Behaviour {
+ private:
+  int no = 0;  // the typed level number, already counted from 0
+
+ public:
+  bool vsMode = false;
+  platform::Text* recordBreakText = nullptr;
+  platform::Animator* notification = nullptr;
+  platform::GameObject* musicOff = nullptr;  // shown while music is off
+  bool musicOffBool = false;                 // music is on: the next press switches it off
+
+  void start() override;
+  void frameTick() override;
+
+  void LoadGame(int level);
+  void NoLoad(const std::string& text);
+  void LoadLevel();
+  void VsMode();
+  void NoVsMode();
+  void LoadVsMode();
+  void MusicControl();
+
+  int typedLevel() const { return no; }
+
+ private:
+  platform::Routine disable();
+};
+
+// Hides its object once the scene has started; for panels that must be findable when the scene
+// starts but are shown only later.
+class StartsHidden : public platform::Behaviour {
+ public:
+  void start() override { gameObject().setActive(false); }
+};
+
+}  // namespace game

@@ -1,0 +1,402 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/services.h"
+
+namespace platform {
+
+namespace {
+
+// Routines resume once game time has reached their wait's end. Game time sums 32-bit frame
+// times in double precision; the slack keeps 30 frames of 1/60 s from falling a rounding error
+// short of a 0.5 s wait and needing a 31st frame.
+constexpr double kWaitSlack = 1e-5;
+
+}  // namespace
+
+Engine::Engine(Services& services, SettingsStore& settings, CloudStorage& cloud)
+    : services_(services), settings_(settings), cloud_(cloud) {}
+
+Engine::~Engine() {
+  // Ending routines and contacts first keeps destruction free of callbacks into the game.
+  for (auto& routine : routines_) {
+    if (routine->handle) routine->handle.destroy();
+  }
+  routines_.clear();
+  physics_.contacts_.clear();
+  physics_.colliders_.clear();
+  behaviours_.clear();
+  pendingCreate_.clear();
+  for (auto& slot : slots_) slot.object.reset();
+}
+
+// --- Scene objects ---
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+  std::uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.object.reset(new GameObject(*this, std::move(name), index, slot.generation, nextSerial_++));
+  GameObject& object = *slot.object;
+  if (parent != nullptr) {
+    object.parent_ = parent;
+    parent->children_.push_back(&object);
+  }
+  order_.push_back(&object);
+  return object;
+}
+
+GameObject& Engine::instantiate(const Prefab& prefab, GameObject* parent) {
+  CreationScope scope(*this);
+  std::vector<std::pair<const Prefab*, GameObject*>> built;
+  // Builds the copy depth-first; flags and placement are set before components are attached so
+  // that a component sees its object as the template describes it.
+  auto build = [&](auto& self, const Prefab& node, GameObject* under) -> GameObject& {
+    GameObject& object = createObject(node.name, under);
+    object.setTag(node.tag);
+    object.activeSelf_ = node.active;
+    object.setPiece(node.piece);
+    object.setLocalPosition(node.localPosition);
+    object.setLocalRotation(node.localRotation);
+    for (const auto& add : node.components) add(object);
+    built.emplace_back(&node, &object);
+    for (const Prefab& child : node.children) self(self, child, &object);
+    return object;
+  };
+  GameObject& root = build(build, prefab, parent);
+  for (auto& [node, object] : built) {
+    if (node->link) node->link(*object);
+  }
+  return root;
+}
+
+void Engine::removeObject(GameObject& object) {
+  if (object.removalRequested_) return;
+  object.removalRequested_ = true;
+  removals_.push_back(&object);
+}
+
+void Engine::keepAcrossLoads(GameObject& object) {
+  GameObject* root = &object;
+  while (root->parent_ != nullptr) root = root->parent_;
+  root->persistent_ = true;
+}
+
+GameObject* Engine::find(std::string_view nameOrPath) const {
+  if (nameOrPath.empty()) return nullptr;
+  if (nameOrPath.front() != '/') {
+    for (GameObject* object : order_) {
+      if (object && object->name() == nameOrPath && object->activeInHierarchy()) return object;
+    }
+    return nullptr;
+  }
+  // A path: the first segment names a root, each further one a child of the one before.
+  std::vector<std::string_view> segments;
+  std::size_t begin = 1;
+  while (begin <= nameOrPath.size()) {
+    std::size_t end = nameOrPath.find('/', begin);
+    if (end == std::string_view::npos) end = nameOrPath.size();
+    if (end > begin) segments.push_back(nameOrPath.substr(begin, end - begin));
+    begin = end + 1;
+  }
+  if (segments.empty()) return nullptr;
+  GameObject* current = nullptr;
+  for (GameObject* object : order_) {
+    if (object && object->parent_ == nullptr && object->name() == segments[0] &&
+        object->activeSelf()) {
+      current = object;
+      break;
+    }
+  }
+  for (std::size_t i = 1; current != nullptr && i < segments.size(); ++i) {
+    GameObject* next = nullptr;
+    for (GameObject* child : current->children_) {
+      if (child->name() == segments[i] && child->activeSelf()) {
+        next = child;
+        break;
+      }
+    }
+    current = next;
+  }
+  return current;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+  for (GameObject* object : order_) {
+    if (object && object->tag() == tag && object->activeInHierarchy()) return object;
+  }
+  return nullptr;
+}
+
+Engine::CreationScope::CreationScope(Engine& engine) : engine_(engine) { ++engine_.creationDepth_; }
+
+Engine::CreationScope::~CreationScope() {
+  if (--engine_.creationDepth_ == 0) engine_.runCreationSteps();
+}
+
+void Engine::runCreationSteps() {
+  // A creation step may create more objects; their steps run in the same pass, in order.
+  ++creationDepth_;
+  for (std::size_t i = 0; i < pendingCreate_.size(); ++i) {
+    Behaviour* behaviour = pendingCreate_[i];
+    if (behaviour == nullptr || behaviour->created_) continue;
+    behaviour->created_ = true;
+    behaviour->onCreate();
+  }
+  pendingCreate_.clear();
+  --creationDepth_;
+}
+
+// --- Scenes ---
+
+void Engine::registerScene(std::string name, SceneBuilder build) {
+  scenes_[std::move(name)] = std::move(build);
+}
+
+void Engine::loadScene(std::string name) { pendingScene_ = std::move(name); }
+
+void Engine::loadSceneNow(const std::string& name) {
+  auto scene = scenes_.find(name);
+  if (scene == scenes_.end()) {
+    services_.log("Scene \"" + name + "\" does not exist");
+    return;
+  }
+  unloadScene();
+  sceneName_ = name;
+  CreationScope scope(*this);
+  scene->second(*this);
+}
+
+void Engine::unloadScene() {
+  std::vector<GameObject*> roots;
+  for (GameObject* object : order_) {
+    if (object && object->parent_ == nullptr && !object->persistent_) roots.push_back(object);
+  }
+  for (GameObject* root : roots) destroyObject(*root, false);
+  removals_.clear();
+  compactLists();
+}
+
+// --- Frame loop ---
+
+void Engine::runFrame(float deltaTime) {
+  deltaTime_ = deltaTime;
+  time_ += static_cast<double>(deltaTime);
+  ++frameCount_;
+  input_.beginFrame();
+  runPosted();
+
+  runStarts();
+  physics_.step();
+
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* behaviour = behaviours_[i];
+    if (behaviour && behaviour->started_ && behaviour->enabled_ &&
+        behaviour->gameObject().activeInHierarchy()) {
+      behaviour->frameTick();
+    }
+  }
+
+  const std::size_t routineCount = routines_.size();
+  for (std::size_t i = 0; i < routineCount; ++i) {
+    RunningRoutine& routine = *routines_[i];
+    if (routine.dead || frameCount_ < routine.notBeforeFrame ||
+        time_ + kWaitSlack < routine.resumeAt) {
+      continue;
+    }
+    routine.running = true;
+    routine.handle.resume();
+    routine.running = false;
+    if (routine.handle.done() || routine.dead) {
+      killRoutine(routine);
+    } else {
+      routine.resumeAt = time_ + routine.handle.promise().waitSeconds;
+      routine.notBeforeFrame = frameCount_ + 1;
+    }
+  }
+  std::erase_if(routines_, [](const auto& routine) { return !routine->handle; });
+
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* behaviour = behaviours_[i];
+    if (behaviour && behaviour->started_ && behaviour->enabled_ &&
+        behaviour->gameObject().activeInHierarchy()) {
+      behaviour->lateTick();
+    }
+  }
+
+  endOfFrame();
+  input_.endFrame();
+}
+
+void Engine::runStarts() {
+  // A start may activate further objects (the level start places and activates its figures);
+  // they start in this same phase.
+  bool startedAny = true;
+  while (startedAny) {
+    startedAny = false;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+      Behaviour* behaviour = behaviours_[i];
+      if (behaviour && behaviour->created_ && !behaviour->started_ && behaviour->enabled_ &&
+          behaviour->gameObject().activeInHierarchy()) {
+        behaviour->started_ = true;
+        behaviour->start();
+        startedAny = true;
+      }
+    }
+  }
+}
+
+void Engine::endOfFrame() {
+  std::vector<GameObject*> removals = std::move(removals_);
+  removals_.clear();
+  for (GameObject* object : removals) {
+    // An object removed together with its parent is already gone.
+    if (std::find(order_.begin(), order_.end(), object) != order_.end()) {
+      destroyObject(*object, true);
+    }
+  }
+  compactLists();
+
+  if (!pendingScene_.empty()) {
+    std::string scene = std::move(pendingScene_);
+    pendingScene_.clear();
+    loadSceneNow(scene);
+  }
+}
+
+void Engine::destroyObject(GameObject& object, bool notifyContacts) {
+  for (GameObject* child : std::vector<GameObject*>(object.children_)) {
+    destroyObject(*child, notifyContacts);
+  }
+  for (const auto& component : object.components_) {
+    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+      stopRoutinesOf(*behaviour);
+      std::replace(behaviours_.begin(), behaviours_.end(), behaviour, static_cast<Behaviour*>(nullptr));
+      std::replace(pendingCreate_.begin(), pendingCreate_.end(), behaviour,
+                   static_cast<Behaviour*>(nullptr));
+    } else if (auto* collider = dynamic_cast<BoxCollider2D*>(component.get())) {
+      if (notifyContacts) physics_.endContactsOf(*collider);
+      physics_.remove(*collider);
+    }
+  }
+  if (object.parent_ != nullptr) {
+    std::erase(object.parent_->children_, &object);
+    object.parent_ = nullptr;
+  }
+  std::replace(order_.begin(), order_.end(), &object, static_cast<GameObject*>(nullptr));
+  listsDirty_ = true;
+  Slot& slot = slots_[object.index_];
+  ++slot.generation;
+  freeSlots_.push_back(object.index_);
+  slot.object.reset();
+}
+
+void Engine::compactLists() {
+  if (!listsDirty_) return;
+  std::erase(order_, nullptr);
+  std::erase(behaviours_, nullptr);
+  listsDirty_ = false;
+}
+
+void Engine::postToMainThread(std::function<void()> work) {
+  std::lock_guard lock(postedMutex_);
+  posted_.push_back(std::move(work));
+}
+
+void Engine::runPosted() {
+  std::vector<std::function<void()>> work;
+  {
+    std::lock_guard lock(postedMutex_);
+    work.swap(posted_);
+  }
+  for (auto& item : work) item();
+}
+
+// --- Used by GameObject, Behaviour and the colliders ---
+
+GameObject* Engine::resolve(std::uint32_t index, std::uint32_t generation) const {
+  if (index >= slots_.size()) return nullptr;
+  const Slot& slot = slots_[index];
+  return slot.generation == generation ? slot.object.get() : nullptr;
+}
+
+void Engine::onComponentAttached(Component& component) {
+  if (auto* collider = dynamic_cast<BoxCollider2D*>(&component)) {
+    physics_.add(*collider);
+  } else if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    behaviours_.push_back(behaviour);
+    pendingCreate_.push_back(behaviour);
+    if (creationDepth_ == 0) runCreationSteps();
+  }
+}
+
+void Engine::onDeactivated(GameObject& object) {
+  for (const auto& component : object.components_) {
+    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
+      stopRoutinesOf(*behaviour);
+    } else if (auto* collider = dynamic_cast<BoxCollider2D*>(component.get())) {
+      physics_.endContactsOf(*collider);
+    }
+  }
+}
+
+bool Engine::startRoutine(Behaviour& owner, Routine routine) {
+  if (!owner.gameObject().activeInHierarchy()) return false;
+  auto entry = std::make_unique<RunningRoutine>();
+  entry->owner = &owner;
+  entry->handle = routine.release();
+  if (!entry->handle) return false;
+  RunningRoutine& running = *entry;
+  routines_.push_back(std::move(entry));
+  running.running = true;
+  running.handle.resume();
+  running.running = false;
+  if (running.handle.done() || running.dead) {
+    killRoutine(running);
+  } else {
+    running.resumeAt = time_ + running.handle.promise().waitSeconds;
+    running.notBeforeFrame = frameCount_ + 1;
+  }
+  return true;
+}
+
+void Engine::stopRoutinesOf(const Behaviour& owner) {
+  for (auto& routine : routines_) {
+    if (routine->owner != &owner || !routine->handle) continue;
+    routine->dead = true;
+    // A routine that stops its own behaviour ends when it hands control back.
+    if (!routine->running) killRoutine(*routine);
+  }
+}
+
+void Engine::killRoutine(RunningRoutine& routine) {
+  routine.dead = true;
+  if (routine.handle) {
+    routine.handle.destroy();
+    routine.handle = {};
+  }
+}
+
+std::size_t Engine::runningRoutineCount() const {
+  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) {
+    return r->handle && !r->dead;
+  }));
+}
+
+// --- Behaviour ---
+
+bool Behaviour::startRoutine(Routine routine) {
+  return engine().startRoutine(*this, std::move(routine));
+}
+
+void Behaviour::stopAllRoutines() { engine().stopRoutinesOf(*this); }
+
+}  // namespace platform

@@ -1,0 +1,263 @@
+#include "player/move.h"
+
+#include "boxes/block.h"
+#include "game/game_manager.h"
+#include "game/grid.h"
+#include "game/scene_names.h"
+#include "hurdles/move_parent.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "versus/versus.h"
+
+namespace game {
+
+using platform::Key;
+
+namespace {
+
+// A figure's probe starts on the edge of its cell and looks a quarter cell into the next one.
+constexpr float kProbeLength = 0.25f;
+
+}  // namespace
+
+void Move::start() {
+  nextPos = {-1.0f, 0.0f, 0.0f};
+  destination = gameObject().position();
+  anim = gameObject().getComponent<platform::Animator>();
+  setDirection(kStanding);
+  upMove = downMove = leftMove = rightMove = false;
+  input = true;
+  gameManager = engine().findObjectOfType<GameManager>();
+  if (once) {
+    move();
+    boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
+    uP = dowN = righT = lefT = false;
+    left = true;
+    once = false;
+    startRoutine(stop());
+    canMove = false;
+  }
+}
+
+void Move::lateTick() {
+  // Only one held arrow counts, in the order up, down, right, left.
+  if (up) {
+    down = left = right = false;
+  } else if (down) {
+    up = left = right = false;
+  } else if (right) {
+    up = down = left = false;
+  } else if (left) {
+    up = down = right = false;
+  }
+  if (!finish) return;
+
+  const platform::Input& keys = engine().input();
+  const auto asked = [&] { return keys.anyArrowDown() || up || down || left || right; };
+  if (input && asked()) stepCommand();
+
+  GameObject& figure = gameObject();
+  if (samePosition(figure.position(), destination)) {
+    if (input) return;
+    // Arrived in an earlier frame, or a step command was refused just now.
+    figure.setPosition(snapToGrid(figure.position()));
+    input = true;
+    speed = 4.0f;
+    return;
+  }
+  figure.setPosition(
+      platform::moveTowards(figure.position(), destination, speed * engine().deltaTime()));
+  input = false;
+  if (changerPlayer) changerPlayer->interactable = false;
+  // A held button chains the next step without a pause.
+  if (samePosition(figure.position(), destination) && asked()) stepCommand();
+}
+
+void Move::stepCommand() {
+  speed = 4.0f;
+  input = false;
+  move();
+  boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
+  uP = dowN = righT = lefT = false;
+}
+
+void Move::move() {
+  const platform::Input& keys = engine().input();
+  if (keys.keyDown(Key::Up) || up) {
+    setDirection(kFacingUp);
+    upMove = boxUpMove = true;
+    nextPos = kStepUp;
+    canMove = true;
+  } else if (keys.keyDown(Key::Down) || down) {
+    setDirection(kFacingDown);
+    downMove = boxDownMove = true;
+    nextPos = kStepDown;
+    canMove = true;
+  } else if (keys.keyDown(Key::Right) || right) {
+    setDirection(kFacingRight);
+    rightMove = boxRightMove = true;
+    nextPos = kStepRight;
+    canMove = true;
+  } else if (keys.keyDown(Key::Left) || left) {
+    setDirection(kFacingLeft);
+    leftMove = boxLeftMove = true;
+    nextPos = kStepLeft;
+    canMove = true;
+  }
+  // A request made on the way stays pending with its flags.
+  if ((destination - gameObject().position()).squaredLength() != 0.0f || !canMove) return;
+  if (Valid()) {
+    if (gameManager) ++gameManager->countStep;
+    destination = gameObject().position() + nextPos;
+  }
+  canMove = false;
+}
+
+bool Move::Valid() {
+  GameObject& figure = gameObject();
+  Vec3 offset;
+  Vec3 direction;
+  if (upMove) {
+    uP = true;
+    offset = {0.0f, 0.5f};
+    direction = kStepUp;
+    upMove = false;
+  } else if (downMove) {
+    dowN = true;
+    offset = {0.0f, -0.5f};
+    direction = kStepDown;
+    downMove = false;
+  } else if (rightMove) {
+    righT = true;
+    offset = {0.5f, 0.0f};
+    direction = kStepRight;
+    rightMove = false;
+  } else if (leftMove) {
+    lefT = true;
+    offset = {-0.5f, 0.0f};
+    direction = kStepLeft;
+    leftMove = false;
+  }
+  const float length = direction == Vec3{} ? 0.0f : kProbeLength;
+  const auto hit =
+      engine().physics().raycast(figure.position() + offset, direction, length, &figure);
+  if (!hit) return true;
+
+  const std::string& tag = hit->tag();
+  if (tag == kTagMoveable) {
+    if (auto* box = hit->object->getComponent<Block>()) box->moveBlockAt(figure);
+    return false;
+  }
+  bool* faceFlags[8] = {&one, &two, &three, &four, &five, &six, &seven, &eight};
+  for (int face = 0; face < 8; ++face) {
+    if (tag != kFaceTags[face]) continue;
+    *faceFlags[face] = true;
+    if (auto* hurdle = hit->object->getComponent<MoveParent>()) hurdle->CheckNext(figure);
+    *faceFlags[face] = false;
+    return false;
+  }
+  for (const char* figureTag : kFigureTags) {
+    if (tag == figureTag) return false;
+  }
+  if (tag == kTagExit) {
+    up = down = left = right = false;
+    if (gameManager) ++gameManager->count;
+    SingleJump();
+    finish = false;
+    setDirection(kStanding);
+    figure.setActive(false);
+    if (versus::_versus) ++versus::_versus->levelLoad;
+    return false;
+  }
+  return false;
+}
+
+Vec3 Move::jumpTarget(float cells) {
+  Vec3 target = gameObject().position();
+  if (uP) {
+    target.y += cells;
+    uP = false;
+  } else if (dowN) {
+    target.y -= cells;
+    dowN = false;
+  } else if (righT) {
+    target.x += cells;
+    righT = false;
+  } else if (lefT) {
+    target.x -= cells;
+    lefT = false;
+  }
+  target.z = 0.0f;
+  return target;
+}
+
+void Move::jump(float cells) {
+  if (gameManager) ++gameManager->countStep;
+  destination = snapToGrid(jumpTarget(cells));
+  input = false;
+}
+
+void Move::SingleJumpBox() { destination = jumpTarget(1.0f); }
+
+void Move::boxFalse() {
+  boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
+  uP = dowN = righT = lefT = false;
+}
+
+void Move::pressArrow(Key direction) {
+  if (changerPlayer) changerPlayer->interactable = false;
+  stopAllRoutines();
+  boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
+  switch (direction) {
+    case Key::Up:
+      setDirection(kFacingUp);
+      up = true;
+      break;
+    case Key::Down:
+      setDirection(kFacingDown);
+      down = true;
+      break;
+    case Key::Right:
+      setDirection(kFacingRight);
+      right = true;
+      break;
+    default:
+      setDirection(kFacingLeft);
+      left = true;
+      break;
+  }
+  uP = dowN = righT = lefT = false;
+}
+
+void Move::releaseArrow(Key direction) {
+  stopAllRoutines();
+  if (gameObject().activeSelf()) startRoutine(idle());
+  switch (direction) {
+    case Key::Up: up = false; break;
+    case Key::Down: down = false; break;
+    case Key::Right: right = false; break;
+    default: left = false; break;
+  }
+  boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
+  uP = dowN = righT = lefT = false;
+}
+
+void Move::setDirection(int value) {
+  if (!anim) anim = gameObject().getComponent<platform::Animator>();
+  if (anim) anim->setInteger(kDirectionParameter, value);
+}
+
+platform::Routine Move::stop() {
+  co_await platform::waitSeconds(0.2f);
+  left = false;
+  finish = false;
+  setDirection(kStanding);
+}
+
+platform::Routine Move::idle() {
+  co_await platform::waitSeconds(0.3f);
+  setDirection(kStanding);
+  if (changerPlayer) changerPlayer->interactable = true;
+}
+
+}  // namespace game

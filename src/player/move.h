@@ -1,0 +1,75 @@
+// The player controller of a figure: turns arrow keys and arrow buttons into one-cell steps,
+// probes the cell ahead, hands pushes on to boxes and hurdle faces, and leaves through the exit.
+#pragma once
+
+#include "platform/behaviour.h"
+#include "platform/input.h"
+#include "platform/graphics.h"
+#include "platform/math.h"
+#include "platform/ui.h"
+
+namespace game {
+
+class GameManager;
+using platform::Vec3;
+
+class Move : public platform::Behaviour {
+ public:
+  float speed = 4.0f;            // units per second towards destination
+  Vec3 nextPos{-1.0f, 0.0f, 0.0f};  // unit step of the direction last requested
+  Vec3 destination;              // where the figure is going; its position at rest
+  platform::Button* changerPlayer = nullptr;  // the change button, locked while moving
+  // Per direction, the probe flag (which way the move probe looks) and the box flag (which way
+  // a pushed box is pushed).
+  bool upMove = false, boxUpMove = false;
+  bool downMove = false, boxDownMove = false;
+  bool leftMove = false, boxLeftMove = false;
+  bool rightMove = false, boxRightMove = false;
+  bool canMove = false;  // a step request waits for the figure to be at rest
+  bool input = false;    // at rest, accepting a new step command
+  bool up = false, down = false, left = false, right = false;  // arrow buttons held
+  bool uP = false, dowN = false, righT = false, lefT = false;  // direction of the last probe
+  // The hurdle face being pushed, only during the hand-over to the hurdle.
+  bool one = false, two = false, three = false, four = false;
+  bool five = false, six = false, seven = false, eight = false;
+  bool once = false;   // walk a little to the left when the scene starts
+  bool finish = true;  // takes part in play; false once out through the exit
+  platform::Animator* anim = nullptr;
+  GameManager* gameManager = nullptr;
+
+  void start() override;
+  void lateTick() override;
+
+  // The arrow buttons of the figure's control set.
+  void OnClickUp() { pressArrow(platform::Key::Up); }
+  void OnClickDown() { pressArrow(platform::Key::Down); }
+  void OnClickRight() { pressArrow(platform::Key::Right); }
+  void OnClickLeft() { pressArrow(platform::Key::Left); }
+  void OnReleaseUp() { releaseArrow(platform::Key::Up); }
+  void OnReleaseDown() { releaseArrow(platform::Key::Down); }
+  void OnReleaseRight() { releaseArrow(platform::Key::Right); }
+  void OnReleaseLeft() { releaseArrow(platform::Key::Left); }
+
+  // Jumps: a new target one or two cells on in the direction of the last probe.
+  void SingleJump() { jump(1.0f); }
+  void DoubleJump() { jump(2.0f); }
+  void SingleJumpBox();
+
+  // Clears the box flags and the last-probe flags.
+  void boxFalse();
+
+ private:
+  void stepCommand();
+  void move();
+  bool Valid();
+  void jump(float cells);
+  // Applies the first set last-probe flag to (x, y) over `cells` cells and clears it.
+  Vec3 jumpTarget(float cells);
+  void pressArrow(platform::Key direction);
+  void releaseArrow(platform::Key direction);
+  void setDirection(int value);
+  platform::Routine stop();
+  platform::Routine idle();
+};
+
+}  // namespace game

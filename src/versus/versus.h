@@ -1,0 +1,73 @@
+// The versus controller: the one shared controller that survives every scene load, owns the
+// combination tables, the record arrays and the series totals, and starts each level of a series.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/cloud_storage.h"
+#include "platform/ui.h"
+
+namespace game {
+
+using platform::ObjectRef;
+
+class versus : public platform::Behaviour {
+ public:
+  // Panels and texts of the main menu; references, since the menu is replaced by every level.
+  ObjectRef recordScreen;
+  ObjectRef loadScreen;
+  ObjectRef recordSteps;
+  ObjectRef recordTime;
+  int turns = 0;         // length of the current series: 3, 5, 7 or 9
+  int combinations = 0;  // row of the combination table being played
+  int levelLoad = 0;     // levels finished in the current series
+  int lineNO = 0;        // line cursor of the records file reader
+  std::array<int, 5> combination3{}, best3{}, steps3{};
+  std::array<float, 5> time3{};
+  std::array<int, 5> combination5{}, best5{}, steps5{};
+  std::array<float, 5> time5{};
+  std::array<int, 5> combination7{}, best7{}, steps7{};
+  std::array<float, 5> time7{};
+  std::array<int, 5> combination9{}, best9{}, steps9{};
+  std::array<float, 5> time9{};
+  inline static std::vector<std::string> textArray;  // lines of the records file last read
+  std::string filename = "versus.txt";
+  std::string textAsset;
+  int steps = 0;       // steps summed over the finished levels
+  float timer = 0.0f;  // seconds summed over the finished levels
+  bool win = false;    // the series just finished set a new record
+  std::vector<int> levelsNo;  // the levels of the current series in play order
+  std::array<std::array<int, 3>, 5> bestOfThree{};
+  std::array<std::array<int, 5>, 5> bestOfFive{};
+  std::array<std::array<int, 7>, 5> bestOfSeven{};
+  std::array<std::array<int, 9>, 5> bestOfNine{};
+  inline static versus* _versus = nullptr;  // the single shared instance
+  ObjectRef downloadText;                   // message shown when a download has completed
+  bool download = false;                    // a download has completed; its message is due
+  platform::CloudStorage* storage = nullptr;
+
+  ~versus() override;
+
+  void onCreate() override;
+  void frameTick() override;
+
+  // Starts the level at position levelLoad of levelsNo.
+  void LoadVersusMode();
+  // Resets the series state and looks up the main menu's panels when the menu starts.
+  void OnStartUp();
+  // Starts downloading the shared records file over the local one.
+  void downloadFromCloud();
+
+  // The records file in the persistent data folder.
+  std::string recordsPath() const;
+
+ private:
+  void buildCombinationTables();
+  platform::Routine disable();
+  platform::Routine DownloadText();
+};
+
+}  // namespace game
