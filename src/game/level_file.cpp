@@ -140,7 +140,6 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
 
   std::map<char, std::vector<Cell>> boxCells;
   bool anyExit = false;
-  bool anyFloor = false;
   for (int y = level.height - 1; y >= 0; --y) {
     for (int x = 0; x < level.width; ++x) {
       const char c = level.at(x, y);
@@ -149,7 +148,6 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
         case ' ': case '#': case '~': case '+': case '-': case '|':
           break;
         case '.':
-          anyFloor = true;
           break;
         case 'E':
           anyExit = true;
@@ -170,7 +168,6 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
       }
     }
   }
-  if (!anyFloor && boxCells.empty()) return fail(firstLine, 1, "the map has no floor");
   if (!anyExit) return fail(firstLine, 1, "the map has no exit 'E'");
   const int figures = figuresInLevel(levelNumber);
   for (int k = 0; k < figures; ++k) {

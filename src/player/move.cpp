@@ -57,6 +57,8 @@ void Move::lateTick() {
   if (input && asked()) stepCommand();
 
   GameObject& figure = gameObject();
+  // A step into the exit takes the figure off the board at once: it does not travel on.
+  if (!figure.activeInHierarchy()) return;
   if (samePosition(figure.position(), destination)) {
     if (input) return;
     // Arrived in an earlier frame, or a step command was refused just now.

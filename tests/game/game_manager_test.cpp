@@ -1,0 +1,252 @@
+#include "game/game_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "support/playthrough.h"
+#include "versus/versus.h"
+
+namespace game {
+namespace {
+
+using testing_support::json;
+using testing_support::Playthrough;
+
+// One figure beside the exit: a single step right completes the level.
+constexpr const char* kOneStep = "####\n#1E#\n####\n";
+// Two figures, each one step from the exit.
+constexpr const char* kTwoFigures =
+    "#####\n"
+    "#1E2#\n"
+    "#####\n";
+
+TEST(LevelStart, PlacesBothFiguresOfLevelFiveAndShowsTheChangeButton) {
+  Playthrough play;
+  play.startLevel(5,
+                  "######\n"
+                  "#1..E#\n"
+                  "#..2.#\n"
+                  "######\n");
+  const json state = play.dump();
+  EXPECT_TRUE(state["level"]["twoPlayer"]);
+  EXPECT_FALSE(state["level"]["onePlayer"]);
+  EXPECT_TRUE(state["level"]["active2nd"]);
+  EXPECT_FALSE(state["level"]["active1st"]);
+  EXPECT_TRUE(state["buttons"]["change"]["shown"]);
+  EXPECT_EQ(state["figures"][0]["position"], json::array({1.0, 2.0, 0.0}));
+  EXPECT_TRUE(state["figures"][0]["active"]);
+  EXPECT_EQ(state["figures"][1]["position"], json::array({3.0, 1.0, 0.0}));
+  EXPECT_TRUE(state["figures"][1]["active"]);
+  EXPECT_FALSE(state["figures"][2]["active"]);
+  EXPECT_TRUE(state["panels"]["Controls1"]);
+  EXPECT_FALSE(state["panels"]["Controls2"]);
+}
+
+TEST(LevelStart, AOneFigureLevelKeepsTheChangeButtonHidden) {
+  Playthrough play;
+  play.startLevel(4, kOneStep);
+  const json state = play.dump();
+  EXPECT_TRUE(state["level"]["onePlayer"]);
+  EXPECT_TRUE(state["level"]["active1st"]);
+  EXPECT_FALSE(state["buttons"]["change"]["shown"]);
+  EXPECT_FALSE(state["figures"][1]["active"]);
+}
+
+TEST(LevelStart, AVersusSeriesHidesTheUndoButton) {
+  Playthrough play;
+  ASSERT_FALSE(play.game().levels().loadText(3, kOneStep));
+  // The menu opens in normal mode, so the series is chosen after its first frame.
+  play.run("start\nframes 1\nsettings LEVEL=3 vsMode=1\nscene Gameplay\nframes 2");
+  EXPECT_FALSE(play.dump()["buttons"]["undo"]["shown"]);
+  play.startLevel(3, kOneStep);
+  EXPECT_TRUE(play.dump()["buttons"]["undo"]["shown"]);
+}
+
+TEST(LevelStart, MusicSwitchedOffDisablesTheAudioSource) {
+  Playthrough play;
+  play.run("settings Music=1");
+  play.startLevel(3, kOneStep);
+  ASSERT_NE(play.level()->sound, nullptr);
+  EXPECT_FALSE(play.level()->sound->getComponent<platform::AudioSource>()->enabled);
+}
+
+TEST(LevelStart, ALevelThatIsNotShippedGoesBackToTheMenuWithALogLine) {
+  Playthrough play;
+  play.run("settings LEVEL=4711\nscene Gameplay\nframes 3");
+  const json state = play.dump();
+  EXPECT_EQ(state["scene"], "MainMenu");
+  bool logged = false;
+  for (const auto& line : state["log"]) {
+    logged = logged || line.get<std::string>().find("Level 4711") != std::string::npos;
+  }
+  EXPECT_TRUE(logged) << state["log"];
+}
+
+TEST(LevelStart, ABrokenLevelFileNamesItsFileLineAndColumnAndTheGameStaysUp) {
+  Playthrough play;
+  testing_support::TempFolder folder;
+  const std::string path = folder.file("level-02.txt");
+  ASSERT_TRUE(play.game().services().writeText(path, "#####\n#1.E#\n#.%.#\n#####\n"));
+  play.run("levelfile " + path + " 2\nlevel 2\nframes 3");
+  const json state = play.dump();
+  EXPECT_EQ(state["scene"], "MainMenu");
+  bool named = false;
+  for (const auto& line : state["log"]) {
+    named = named || line.get<std::string>().find(path + ":3:3:") != std::string::npos;
+  }
+  EXPECT_TRUE(named) << state["log"];
+}
+
+TEST(Timer, NinetyFramesOfASixtiethShowOneAndAHalfSeconds) {
+  Playthrough play;
+  ASSERT_FALSE(play.game().levels().loadText(3, kOneStep));
+  play.run("level 3\nframes 1");  // the frame at whose end the level loads
+  play.frames(90);
+  EXPECT_EQ(play.dump()["level"]["texts"]["timer"], "01.50");
+}
+
+TEST(Timer, PauseHoldsTheTimeAndResumeGoesOnFromIt) {
+  Playthrough play;
+  play.startLevel(3, kOneStep);
+  play.run("click pause\nframes 30");
+  const json paused = play.dump();
+  EXPECT_TRUE(paused["level"]["stopTimer"]);
+  EXPECT_TRUE(paused["panels"]["PausePanel"]);
+  play.frames(30);
+  EXPECT_EQ(play.dump()["level"]["texts"]["timer"], paused["level"]["texts"]["timer"]);
+  play.run("click resume\nframes 60");
+  EXPECT_NEAR(play.level()->timercheck, paused["level"]["timercheck"].get<float>() + 1.0f, 1e-4);
+}
+
+struct Outcome {
+  int level;
+  bool winScreen;         // shown after the completion frame
+  const char* sceneAfterNext;  // after the win screen's next button (or at once)
+  int levelAfter;
+};
+
+TEST(Completion, FollowsTheLevelNumber) {
+  const Outcome outcomes[] = {
+      {0, true, "Gameplay", 1},   {8, true, "Gameplay", 9},   {19, true, "MainMenu", 0},
+      {29, true, "MainMenu", 0},  {35, false, "Gameplay", 36}, {38, false, "Gameplay", 39},
+      {39, true, "MainMenu", 0},  {48, false, "Gameplay", 49}, {59, true, "MainMenu", 0},
+  };
+  for (const Outcome& outcome : outcomes) {
+    Playthrough play;
+    play.startLevel(outcome.level, kOneStep);
+    play.run("key right\nframes 1");  // the step into the exit
+    EXPECT_EQ(play.level()->count, 1) << outcome.level;
+    EXPECT_EQ(play.level()->countStep, 1) << outcome.level;
+    play.frames(1);  // the level controller sees the completion
+    const json state = play.dump();
+    if (outcome.winScreen) {
+      EXPECT_EQ(state["scene"], "Gameplay") << outcome.level;
+      EXPECT_TRUE(state["panels"]["WinScreen"]) << outcome.level;
+      EXPECT_EQ(state["level"]["count"], 2) << outcome.level;
+      EXPECT_TRUE(state["level"]["stopTimer"]) << outcome.level;
+      play.run("click next\nframes 1");
+    }
+    const json after = play.dump();
+    EXPECT_EQ(after["scene"], outcome.sceneAfterNext) << outcome.level;
+    EXPECT_EQ(after["settings"]["LEVEL"], outcome.levelAfter) << outcome.level;
+  }
+}
+
+TEST(Completion, ATwoFigureLevelWaitsForBothAndNeverGoesOnByItself) {
+  Playthrough play;
+  play.startLevel(9, kTwoFigures);
+  play.run("key right\nframes 3");  // both figures read the key: figure 1 leaves
+  // Figure 2 stands right of the exit and walked into the wall; it must walk left.
+  EXPECT_FALSE(play.figure(1)->activeSelf());
+  EXPECT_FALSE(play.dump()["panels"]["WinScreen"]);
+  play.run("key left\nframes 3");
+  const json state = play.dump();
+  EXPECT_FALSE(play.figure(2)->activeSelf());
+  EXPECT_TRUE(state["panels"]["WinScreen"]);
+  EXPECT_EQ(state["level"]["count"], 3);
+  EXPECT_EQ(state["versus"]["steps"], 0) << "only one-figure levels add to the totals";
+  play.run("click next\nframes 1");
+  EXPECT_EQ(play.dump()["scene"], "MainMenu");
+}
+
+TEST(Completion, NormalPlayStillAddsStepsAndTimeToTheSeriesTotals) {
+  Playthrough play;
+  play.startLevel(3, kOneStep);
+  play.run("frames 20\nkey right\nframes 2");
+  const json state = play.dump();
+  EXPECT_EQ(state["versus"]["steps"], 1);
+  EXPECT_EQ(state["versus"]["levelLoad"], 1);
+  EXPECT_NEAR(state["versus"]["timer"].get<float>(), state["level"]["timercheck"].get<float>(),
+              1e-6);
+}
+
+TEST(Versus, ASeriesOfThreePlaysEachLevelThenShowsTheEndPanel) {
+  Playthrough play;
+  for (int level : {0, 10, 20}) ASSERT_FALSE(play.game().levels().loadText(level, kOneStep));
+  play.run("start\nframes 1");
+  versus* series = versus::_versus;
+  ASSERT_NE(series, nullptr);
+  series->turns = 3;
+  series->levelsNo = {20, 0, 10};
+  play.run("settings vsMode=1");
+  series->LoadVersusMode();
+  EXPECT_EQ(play.dump()["settings"]["LEVEL"], 20);
+  play.frames(11);
+  EXPECT_EQ(play.dump()["scene"], "MainMenu") << "the load waits 0.2 s";
+  play.frames(1);
+  EXPECT_EQ(play.dump()["scene"], "Gameplay");
+
+  for (int expected : {0, 10}) {
+    play.run("frames 1\nkey right\nframes 2");  // start, step into the exit, completion
+    EXPECT_EQ(play.dump()["settings"]["LEVEL"], expected);
+    play.frames(12);
+    EXPECT_EQ(play.engine().sceneName(), "Gameplay");
+    EXPECT_FALSE(play.dump()["panels"]["VersusWinScreen"]);
+  }
+  play.run("frames 1\nkey right\nframes 2");
+  const json end = play.dump();
+  EXPECT_TRUE(end["panels"]["VersusWinScreen"]);
+  EXPECT_EQ(end["versus"]["levelLoad"], 3);
+  EXPECT_EQ(end["versus"]["steps"], 3);
+  EXPECT_EQ(end["settings"]["LEVEL"], 10) << "nothing more is loaded";
+  EXPECT_TRUE(play.level()->loseText->activeSelf());
+  EXPECT_FALSE(play.level()->winText->activeSelf());
+  EXPECT_EQ(end["level"]["texts"]["vsstep"], "2") << "the totals of the levels before this one";
+  play.frames(30);
+  EXPECT_EQ(play.engine().sceneName(), "Gameplay");
+}
+
+TEST(Versus, TheFirstControllerStaysSharedAndTheMenuResetsTheTotals) {
+  Playthrough play;
+  ASSERT_FALSE(play.game().levels().loadText(3, kOneStep));
+  play.run("start\nframes 1");
+  versus* first = versus::_versus;
+  ASSERT_NE(first, nullptr);
+  first->best3[2] = 77;
+  play.run("level 3\nframes 2\nkey right\nframes 2");
+  EXPECT_EQ(first->steps, 1);
+  play.run("click home\nframes 2");
+  EXPECT_EQ(play.engine().sceneName(), "MainMenu");
+  EXPECT_EQ(versus::_versus, first);
+  EXPECT_EQ(first->best3[2], 77);
+  EXPECT_EQ(first->steps, 0);
+  EXPECT_EQ(first->levelLoad, 0);
+  EXPECT_EQ(play.engine().findAllOfType<versus>().size(), 1u) << "the duplicate removed itself";
+  EXPECT_EQ(first->bestOfNine[4][0], 16);
+}
+
+TEST(Versus, WithoutALoadingPanelTheLevelStillLoads) {
+  Playthrough play;
+  ASSERT_FALSE(play.game().levels().loadText(7, kOneStep));
+  play.run("start\nframes 1");
+  versus* series = versus::_versus;
+  series->loadScreen = {};
+  series->levelsNo = {7};
+  series->LoadVersusMode();
+  play.frames(12);
+  EXPECT_EQ(play.engine().sceneName(), "Gameplay");
+  play.frames(1);
+  EXPECT_EQ(play.level()->no, 7);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,201 @@
+#include "game/level_file.h"
+
+#include <gtest/gtest.h>
+
+#include "boxes/block.h"
+#include "hurdles/move_parent.h"
+#include "platform/physics.h"
+#include "support/engine_fixture.h"
+#include "undo/undo.h"
+
+namespace game {
+namespace {
+
+using platform::GameObject;
+using platform::Vec3;
+
+LevelDefinition parsed(const std::string& text, int number = 0) {
+  LevelParseResult result = parseLevel(text, "test.txt", number);
+  if (auto* error = std::get_if<LevelError>(&result)) {
+    ADD_FAILURE() << error->text();
+    return {};
+  }
+  return std::get<LevelDefinition>(result);
+}
+
+TEST(LevelFile, ReadsHeaderAndMapWithTheBottomLeftCellAtTheOrigin) {
+  const LevelDefinition level = parsed(
+      "title: Bridge\n"
+      "; a comment\n"
+      "boxspeed: 6.5\n"
+      "---\n"
+      "#####\n"
+      "#1.E#\n"
+      "#.a\n"
+      "#####\n");
+  EXPECT_EQ(level.title, "Bridge");
+  EXPECT_FLOAT_EQ(level.boxSpeed, 6.5f);
+  EXPECT_EQ(level.width, 5);
+  EXPECT_EQ(level.height, 4);
+  EXPECT_EQ(level.at(1, 2), '1');
+  EXPECT_EQ(level.at(3, 2), 'E');
+  EXPECT_EQ(level.at(3, 1), ' ') << "beyond a short line is outside";
+  ASSERT_TRUE(level.spawns[0]);
+  EXPECT_EQ(*level.spawns[0], (Cell{1, 2}));
+  ASSERT_EQ(level.boxes.size(), 1u);
+  EXPECT_EQ(level.boxes[0].pivot, (Cell{2, 1}));
+}
+
+struct BrokenCase {
+  const char* what;
+  const char* text;
+  int number;
+  int line;
+  int column;
+  const char* reason;
+};
+
+TEST(LevelFile, ReportsEveryProblemWithLineAndColumn) {
+  const BrokenCase cases[] = {
+      {"unknown character", "#####\n#1?E#\n#####\n", 0, 2, 3, "unknown map character '?'"},
+      {"header without colon", "title Bridge\n---\n#1E#\n", 0, 1, 1, "key: value"},
+      {"unknown header key", "speed: 3\n---\n#1E#\n", 0, 1, 1, "unknown header key 'speed'"},
+      {"bad box speed", "boxspeed: fast\n---\n#1E#\n", 0, 1, 11, "boxspeed"},
+      {"no exit", "####\n#1.#\n####\n", 0, 1, 1, "no exit"},
+      {"no map", "title: x\n---\n\n", 0, 3, 1, "no map"},
+      {"second figure missing", "#####\n#1.E#\n#####\n", 5, 1, 1, "needs spawn marker '2'"},
+      {"marker twice", "#1.1E#\n", 0, 1, 4, "spawn marker '1' appears twice"},
+      {"box not a rectangle", "#####\n#1aE#\n#.aa#\n#####\n", 0, 2, 3, "does not fill a rectangle"},
+      {"box of no size", "######\n#1aaE#\n#.aa.#\n#.aa.#\n#.aa.#\n######\n", 0, 2, 3,
+       "box 'a' is 2x4"},
+      {"arm without pivot", "######\n#1.-E#\n######\n", 0, 2, 4, "has no pivot"},
+      {"arm between pivots", "#######\n#1+-+E#\n#######\n", 0, 2, 4, "between two pivots"},
+      {"pivot without arms", "######\n#1.+E#\n######\n", 0, 2, 4, "no arms"},
+      {"tab in the map", "#1\tE#\n", 0, 1, 3, "tab"},
+      {"line numbers count the header", "title: x\n---\n#####\n#1.E#\n#.Q.#\n", 0, 5, 3, "'Q'"},
+  };
+  for (const BrokenCase& c : cases) {
+    LevelParseResult result = parseLevel(c.text, "levels/level-07.txt", c.number);
+    const auto* error = std::get_if<LevelError>(&result);
+    ASSERT_NE(error, nullptr) << c.what;
+    EXPECT_EQ(error->file, "levels/level-07.txt") << c.what;
+    EXPECT_EQ(error->line, c.line) << c.what << ": " << error->text();
+    EXPECT_EQ(error->column, c.column) << c.what << ": " << error->text();
+    EXPECT_NE(error->reason.find(c.reason), std::string::npos) << c.what << ": " << error->text();
+  }
+}
+
+TEST(LevelFile, FindsEachBoxPivotFromItsFootprint) {
+  struct BoxCase {
+    const char* map;  // one box drawn with its bottom-left cell at (1, 1)
+    Footprint footprint;
+    Cell pivot;
+  };
+  const BoxCase cases[] = {
+      {"a", Footprint::Box1x1, {1, 1}},   {"a\na", Footprint::Box1x2, {1, 1}},
+      {"a\na\na", Footprint::Box1x3, {1, 2}},
+      {"aa", Footprint::Box2x1, {2, 1}},  {"aa\naa", Footprint::Box2x2, {2, 2}},
+      {"aa\naa\naa", Footprint::Box2x3, {2, 2}},
+      {"aaa", Footprint::Box3x1, {2, 1}}, {"aaa\naaa", Footprint::Box3x2, {2, 2}},
+      {"aaa\naaa\naaa", Footprint::Box3x3, {2, 2}},
+      {"aaaa", Footprint::Box4x1, {1, 1}},
+  };
+  for (const BoxCase& c : cases) {
+    std::string text = "1E\n";
+    std::string rows = c.map;
+    std::string map;
+    std::size_t begin = 0;
+    while (begin <= rows.size()) {
+      std::size_t end = rows.find('\n', begin);
+      if (end == std::string::npos) end = rows.size();
+      map += "." + rows.substr(begin, end - begin) + "\n";
+      begin = end + 1;
+    }
+    text += map + "..\n";
+    const LevelDefinition level = parsed(text);
+    ASSERT_EQ(level.boxes.size(), 1u) << c.map;
+    EXPECT_EQ(level.boxes[0].footprint, c.footprint) << c.map;
+    EXPECT_EQ(level.boxes[0].pivot, c.pivot) << c.map;
+  }
+}
+
+TEST(LevelFile, InfersHurdleShapeAndOrientationFromItsArms) {
+  struct HurdleCase {
+    const char* what;
+    const char* around;  // 3x3 around the pivot, rows top first
+    int arms;
+    bool straight;
+    int orientation;
+  };
+  const HurdleCase cases[] = {
+      {"lone arm up", ".|.\n.+.\n...", 1, false, 4},
+      {"lone arm left", "...\n-+.\n...", 1, false, 3},
+      {"bar across", "...\n-+-\n...", 2, true, 1},
+      {"bar upright", ".|.\n.+.\n.|.", 2, true, 4},
+      {"L right and down", "...\n.+-\n.|.", 2, false, 1},
+      {"L up and right", ".|.\n.+-\n...", 2, false, 4},
+      {"three arms, gap up", "...\n-+-\n.|.", 3, false, 1},
+      {"three arms, gap right", ".|.\n-+.\n.|.", 3, false, 2},
+      {"four arms", ".|.\n-+-\n.|.", 4, false, 1},
+  };
+  for (const HurdleCase& c : cases) {
+    const LevelDefinition level = parsed(std::string("1.E\n") + c.around + "\n");
+    ASSERT_EQ(level.hurdles.size(), 1u) << c.what;
+    EXPECT_EQ(level.hurdles[0].armCount, c.arms) << c.what;
+    EXPECT_EQ(level.hurdles[0].straight, c.straight) << c.what;
+    EXPECT_EQ(level.hurdles[0].orientation, c.orientation) << c.what;
+  }
+}
+
+TEST(LevelFile, BuildsATemplateThatKeepsTheSceneContract) {
+  testing_support::BareEngine bare;
+  const LevelDefinition level = parsed(
+      "#######\n"
+      "#1.aa~#\n"
+      "#.+-.E#\n"
+      "#######\n");
+  bare.engine.instantiate(buildLevelPrefab(level));
+  GameObject* grid = bare.engine.find("PuzzleGrid");
+  ASSERT_NE(grid, nullptr);
+  auto* undo = grid->getComponent<Undo>();
+  ASSERT_NE(undo, nullptr);
+  ASSERT_EQ(undo->pushBox.size(), 1u);
+  ASSERT_EQ(undo->water.size(), 1u);
+  ASSERT_EQ(undo->rotatingHurdles.size(), 1u);
+
+  GameObject* box = undo->pushBox[0];
+  EXPECT_EQ(box->tag(), "Moveable");
+  EXPECT_EQ(box->position(), (Vec3{4, 2}));
+  ASSERT_NE(box->getComponent<Block>(), nullptr);
+  EXPECT_TRUE(box->getComponent<Block>()->box2x1);
+  ASSERT_EQ(box->childCount(), 3u) << "sprite, then one water probe per cell";
+  EXPECT_EQ(box->child(1)->position(), (Vec3{3, 2}));
+  EXPECT_EQ(box->child(2)->position(), (Vec3{4, 2}));
+
+  EXPECT_EQ(undo->water[0]->tag(), "Water");
+  EXPECT_EQ(undo->water[0]->position(), (Vec3{5, 2}));
+  EXPECT_EQ(bare.engine.find("SpawnPoint")->position(), (Vec3{1, 2}));
+  EXPECT_EQ(bare.engine.findWithTag("Exit")->position(), (Vec3{5, 1}));
+
+  GameObject* hurdle = undo->rotatingHurdles[0];
+  EXPECT_TRUE(hurdle->getComponent<Block>()->oneSide);
+  ASSERT_GE(hurdle->childCount(), 3u);
+  EXPECT_EQ(hurdle->child(1)->tag(), "one");
+  EXPECT_EQ(hurdle->child(2)->tag(), "two");
+  auto* faceOne = hurdle->child(1)->getComponent<MoveParent>();
+  EXPECT_TRUE(faceOne->downMove) << "orientation 1: face one is pushed downward";
+  EXPECT_EQ(faceOne->two, hurdle->child(2)->getComponent<MoveParent>());
+  EXPECT_EQ(faceOne->parent, hurdle);
+  EXPECT_EQ(hurdle->child(1)->position(), (Vec3{3, 1}));
+
+  // A figure beside the arm, above it, meets face one; end-on at the tip it meets a blocker.
+  auto& physics = bare.engine.physics();
+  EXPECT_EQ(physics.raycast({3, 1.5f}, {0, -1}, 0.25f, nullptr)->tag(), "one");
+  EXPECT_EQ(physics.raycast({3, 0.5f}, {0, 1}, 0.25f, nullptr)->tag(), "two");
+  EXPECT_EQ(physics.raycast({3.5f, 1}, {-1, 0}, 0.25f, nullptr)->tag(), "UnMoveable");
+  // The outside ring blocks like a wall.
+  EXPECT_EQ(physics.raycast({0.5f, 2}, {-1, 0}, 0.25f, nullptr)->tag(), "UnMoveable");
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,95 @@
+// A game driven headless through real frames, for tests: inline levels, script commands and
+// the JSON state the driver dumps.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/script_driver.h"
+#include "game/game_manager.h"
+#include "game/level_library.h"
+#include "platform/engine.h"
+#include "player/move.h"
+
+namespace testing_support {
+
+using nlohmann::json;
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+ public:
+  TempFolder() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("turnstile-") + (test ? test->test_suite_name() : "x") + "-" +
+                       (test ? test->name() : "y");
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class Playthrough {
+ public:
+  Playthrough() : game_(options(folder_)), driver_(game_) {}
+
+  // Replaces level `number` with an inline map and starts it, ready for input.
+  void startLevel(int number, const std::string& text) {
+    const auto error = game_.levels().loadText(number, text);
+    ASSERT_FALSE(error) << error->text();
+    run("level " + std::to_string(number));
+    run("frames 2");  // the load, then the level's start
+  }
+
+  // Runs script commands, one per line.
+  void run(const std::string& script) {
+    std::istringstream lines(script);
+    std::string line;
+    std::ostringstream ignored;
+    while (std::getline(lines, line)) driver_.execute(line, ignored);
+  }
+  void frames(int count) { run("frames " + std::to_string(count)); }
+
+  json dump() { return json::parse(driver_.dump()); }
+
+  app::GameApp& game() { return game_; }
+  platform::Engine& engine() { return game_.engine(); }
+  game::GameManager* level() { return engine().findObjectOfType<game::GameManager>(); }
+  platform::GameObject* figure(int k) {
+    for (game::Move* move : engine().findAllOfType<game::Move>()) {
+      if (move->gameObject().name() == "Figure" + std::to_string(k)) return &move->gameObject();
+    }
+    return nullptr;
+  }
+  game::Move& move(int k) { return *figure(k)->getComponent<game::Move>(); }
+
+ private:
+  static app::GameOptions options(const TempFolder& folder) {
+    app::GameOptions options;
+    options.dataFolder = folder.path();
+    options.persistentSettings = false;
+    options.echoLog = false;
+    return options;
+  }
+  TempFolder folder_;
+  app::GameApp game_;
+  app::ScriptDriver driver_;
+};
+
+}  // namespace testing_support
