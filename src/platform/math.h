@@ -24,10 +24,13 @@ struct Vec3 {
 };
 
 // Moves `from` towards `to` by at most `maxStep`, landing exactly on `to` when it is within reach.
+// Reach allows for the rounding of 32-bit steps: fifteen steps of 4/60 cover one cell, even when
+// their float sum falls a hair short, so a walk does not take a sixteenth frame per cell.
 inline Vec3 moveTowards(Vec3 from, Vec3 to, float maxStep) {
+  constexpr float kReachSlack = 1e-5f;
   const Vec3 delta = to - from;
   const float distance = delta.length();
-  if (distance <= maxStep || distance == 0.0f) return to;
+  if (distance <= maxStep + kReachSlack || distance == 0.0f) return to;
   return from + delta * (maxStep / distance);
 }
 

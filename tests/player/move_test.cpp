@@ -1,0 +1,210 @@
+#include "player/move.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/graphics.h"
+#include "platform/physics.h"
+#include "support/engine_fixture.h"
+#include "support/playthrough.h"
+#include "versus/versus.h"
+
+namespace game {
+namespace {
+
+using platform::Vec3;
+using testing_support::json;
+using testing_support::Playthrough;
+
+// A corridor running up from figure 1, with a wall at its top and the exit beside the start.
+constexpr const char* kCorridor =
+    "###\n"
+    "#.#\n"
+    "#.#\n"
+    "#.#\n"
+    "#.#\n"
+    "#.#\n"
+    "#1E\n"
+    "###\n";
+
+Vec3 position(Playthrough& play, int k = 1) { return play.figure(k)->position(); }
+int direction(Playthrough& play, int k = 1) {
+  return play.figure(k)->getComponent<platform::Animator>()->getInteger("Direction");
+}
+
+TEST(Walking, AHeldButtonChainsStepsWithoutAPauseCountingEach) {
+  Playthrough play;
+  play.startLevel(3, kCorridor);
+  play.run("press player1.up");
+  play.frames(45);  // three cells at four cells a second
+  EXPECT_EQ(position(play), (Vec3{1, 4})) << "no frame lost between steps";
+  EXPECT_EQ(play.level()->countStep, 4) << "the fourth step starts in the frame of arrival";
+  play.frames(1);
+  EXPECT_GT(position(play).y, 4.0f);
+  EXPECT_EQ(direction(play), 0);
+}
+
+TEST(Walking, AHeldButtonAgainstAWallFacesItAndCountsNothing) {
+  Playthrough play;
+  play.startLevel(3, kCorridor);
+  play.run("press player1.left\nframes 30");
+  EXPECT_EQ(position(play), (Vec3{1, 1}));
+  EXPECT_EQ(direction(play), 3);
+  EXPECT_EQ(play.level()->countStep, 0);
+  EXPECT_EQ(play.move(1).destination, (Vec3{1, 1}));
+}
+
+TEST(Walking, UpWinsOverRightWhenBothAreHeld) {
+  Playthrough play;
+  play.startLevel(3,
+                  "####\n"
+                  "#..#\n"
+                  "#1.E\n"
+                  "####\n");
+  play.run("press player1.right\npress player1.up\nframes 1");
+  EXPECT_FALSE(play.move(1).right);
+  EXPECT_EQ(play.move(1).destination, (Vec3{1, 2}));
+}
+
+TEST(Walking, AKeyOnTheWayIsIgnoredUnlessItGoesDownInTheFrameOfArrival) {
+  Playthrough play;
+  play.startLevel(3,
+                  "#####\n"
+                  "#...#\n"
+                  "#...#\n"
+                  "#1..E\n"
+                  "#####\n");
+  play.run("key up\nframes 5\nkey right\nframes 10");
+  EXPECT_EQ(position(play), (Vec3{1, 2})) << "arrived after 15 frames, the right key ignored";
+  EXPECT_EQ(play.level()->countStep, 1);
+  play.run("frames 2\nkey up\nframes 14\nkey right\nframes 1");
+  EXPECT_EQ(play.move(1).destination, (Vec3{2, 3})) << "pressed in the frame of arrival";
+  EXPECT_EQ(play.level()->countStep, 3);
+}
+
+TEST(Walking, ReleasingMidStepFinishesTheStepAndStandsStillLater) {
+  Playthrough play;
+  play.startLevel(3, kCorridor);
+  play.run("press player1.up\nframes 5");
+  EXPECT_FALSE(play.dump()["buttons"]["change"]["interactable"]);
+  play.run("release player1.up\nframes 11");
+  EXPECT_EQ(position(play), (Vec3{1, 2}));
+  EXPECT_EQ(play.level()->countStep, 1);
+  EXPECT_EQ(direction(play), 0) << "still walking in the animation";
+  play.frames(7);  // 0.3 s after the release
+  EXPECT_EQ(direction(play), 4);
+  EXPECT_TRUE(play.dump()["buttons"]["change"]["interactable"]);
+}
+
+TEST(Walking, PressingAgainWithinTheIdleWaitCancelsIt) {
+  Playthrough play;
+  play.startLevel(3, kCorridor);
+  play.run("press player1.up\nframes 3\nrelease player1.up\nframes 10\npress player1.up");
+  play.frames(30);
+  EXPECT_EQ(direction(play), 0);
+}
+
+TEST(Walking, NoFigureStepsIntoAnotherWhateverItsTag) {
+  struct Case {
+    int mover;
+    const char* step;  // a method of Move
+    int blocker;
+  };
+  const Case cases[] = {{2, "left", 1}, {1, "right", 2}, {2, "right", 3}, {3, "right", 4}};
+  for (const Case& c : cases) {
+    Playthrough play;
+    play.startLevel(27, "#E.1234.#\n#########\n");
+    const Vec3 before = position(play, c.mover);
+    Move& move = play.move(c.mover);
+    if (std::string(c.step) == "left") {
+      move.OnClickLeft();
+    } else {
+      move.OnClickRight();
+    }
+    play.frames(20);
+    EXPECT_EQ(position(play, c.mover), before) << "figure " << c.mover << " into " << c.blocker;
+    EXPECT_EQ(play.level()->countStep, 0);
+  }
+}
+
+TEST(Walking, AWallThatEndsMoreThanAQuarterShortOfTheEdgeIsNotSeen) {
+  Playthrough play;
+  play.startLevel(3,
+                  "#####\n"
+                  "#1#.E\n"
+                  "#####\n");
+  platform::GameObject* wall = nullptr;
+  for (platform::GameObject* object : play.engine().objects()) {
+    if (object->name() == "Wall" && object->position() == Vec3{2, 1}) wall = object;
+  }
+  ASSERT_NE(wall, nullptr);
+  auto* collider = wall->getComponent<platform::BoxCollider2D>();
+  collider->setSize(0.7f, 1.0f);
+  collider->setOffset({0.15f, 0});  // now from x = 1.8: 0.3 short of the shared edge
+  play.run("press player1.right\nframes 15");
+  EXPECT_EQ(position(play), (Vec3{2, 1}));
+}
+
+TEST(Exit, AFigureLeavesAtOnceAndTheLevelCompletesInTheNextFrameTick) {
+  Playthrough play;
+  play.startLevel(3, kCorridor);
+  const int levelLoad = versus::_versus->levelLoad;
+  play.run("key right\nframes 1");
+  EXPECT_FALSE(play.figure(1)->activeSelf());
+  EXPECT_EQ(position(play), (Vec3{1, 1})) << "it does not travel into the exit";
+  EXPECT_EQ(play.move(1).destination, (Vec3{2, 1}));
+  EXPECT_FALSE(play.move(1).finish);
+  EXPECT_EQ(direction(play), 4);
+  EXPECT_EQ(play.level()->countStep, 1);
+  EXPECT_EQ(play.level()->count, 1);
+  EXPECT_EQ(versus::_versus->levelLoad, levelLoad + 1);
+  EXPECT_FALSE(play.dump()["panels"]["WinScreen"]);
+  play.frames(1);
+  EXPECT_TRUE(play.dump()["panels"]["WinScreen"]);
+  EXPECT_EQ(play.level()->count, 2);
+}
+
+TEST(Jumps, MoveTheTargetInTheLastProbedDirectionAndCountOneStep) {
+  Playthrough play;
+  play.startLevel(3, kCorridor);
+  Move& move = play.move(1);
+  move.uP = true;
+  move.SingleJump();
+  EXPECT_EQ(move.destination, (Vec3{1, 2}));
+  EXPECT_FALSE(move.uP);
+  EXPECT_FALSE(move.input);
+  move.righT = true;
+  move.DoubleJump();
+  EXPECT_EQ(move.destination, (Vec3{3, 1}));
+  move.SingleJump();  // no direction left: the target is the snapped position
+  EXPECT_EQ(move.destination, (Vec3{1, 1}));
+  EXPECT_EQ(play.level()->countStep, 3);
+  move.lefT = true;
+  move.input = true;
+  move.SingleJumpBox();
+  EXPECT_EQ(move.destination, (Vec3{0, 1}));
+  EXPECT_TRUE(move.input);
+  EXPECT_EQ(play.level()->countStep, 3);
+}
+
+TEST(Walking, WithOnceAFigureWalksLeftForAFifthOfASecondAndStopsUnsnapped) {
+  testing_support::BareEngine bare;
+  platform::GameObject& figure = bare.engine.createObject("Figure");
+  figure.setTag("Player");
+  figure.setPosition({5, 5});
+  figure.addComponent<platform::BoxCollider2D>(0.8f, 0.8f);
+  auto& animator = figure.addComponent<platform::Animator>();
+  auto& move = figure.addComponent<Move>();
+  move.once = true;
+  bare.frames(13);
+  EXPECT_FALSE(move.finish);
+  EXPECT_FALSE(move.left);
+  EXPECT_EQ(animator.getInteger("Direction"), 4);
+  const float x = figure.position().x;
+  EXPECT_LT(x, 4.3f);
+  EXPECT_GT(x, 4.1f);
+  bare.frames(30);
+  EXPECT_EQ(figure.position().x, x) << "frozen where it stopped";
+}
+
+}  // namespace
+}  // namespace game
