@@ -1,0 +1,175 @@
+// System services over POSIX and the C++ library: random numbers, reachability, files and the log.
+//
+// Files are written whole through a temporary file in the same folder that is renamed over the
+// target, so a crash or a full disk leaves either the old contents or the new ones, never a mix.
+#include "platform/services.h"
+
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+// Writes all of `text` to `fd`, retrying short writes and interruptions.
+bool writeAll(int fd, std::string_view text) {
+  const char* next = text.data();
+  std::size_t remaining = text.size();
+  while (remaining > 0) {
+    const ssize_t written = ::write(fd, next, remaining);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    next += written;
+    remaining -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// A name for the temporary file beside `target` that no other writer (another thread of this
+// process, or another process) picks at the same moment.
+std::string temporaryNameBeside(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  return target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+// Makes a finished rename durable; a folder that cannot be synced is no reason to fail the write.
+void syncFolderOf(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+// Each run of the game gets its own sequence; seed() makes one reproducible.
+Services::Services() : random_(std::random_device{}()) {}
+
+int Services::randomRange(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  std::uniform_int_distribution<int> distribution(minInclusive, maxExclusive - 1);
+  return distribution(random_);
+}
+
+bool Services::internetReachable() const {
+  if (fixedReachability_) return *fixedReachability_;
+  ifaddrs* interfaces = nullptr;
+  if (::getifaddrs(&interfaces) != 0) return false;
+  bool reachable = false;
+  constexpr unsigned kUpAndRunning = IFF_UP | IFF_RUNNING;
+  for (const ifaddrs* entry = interfaces; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr) continue;
+    const int family = entry->ifa_addr->sa_family;
+    if (family != AF_INET && family != AF_INET6) continue;
+    if ((entry->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    if ((entry->ifa_flags & kUpAndRunning) != kUpAndRunning) continue;
+    reachable = true;
+    break;
+  }
+  ::freeifaddrs(interfaces);
+  return reachable;
+}
+
+bool Services::fileExists(const std::string& path) const {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::optional<std::string> Services::readText(const std::string& path) const {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat status {};
+  // A folder opens for reading on Linux but has no text to give.
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string text;
+  if (status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool Services::writeText(const std::string& path, std::string_view text) const {
+  if (path.empty()) return false;
+  std::string temporary;
+  int fd = -1;
+  // O_EXCL never reuses a stray file; a clash (a leftover of a crashed run) just takes a new name.
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = temporaryNameBeside(path);
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  // The data must be on disk before the rename makes it the file, or a crash could expose an
+  // empty or partial file under the target's name.
+  const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  syncFolderOf(path);
+  return true;
+}
+
+void Services::log(std::string_view line) {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  if (echo_) {
+    // One write per line keeps lines of several threads (and processes) from interleaving.
+    std::string echoed(line);
+    echoed.push_back('\n');
+    std::fwrite(echoed.data(), 1, echoed.size(), stderr);
+  }
+  logLines_.emplace_back(line);
+}
+
+std::vector<std::string> Services::takeLogLines() {
+  std::lock_guard<std::mutex> lock(logMutex_);
+  std::vector<std::string> taken;
+  taken.swap(logLines_);
+  return taken;
+}
+
+std::string resolveDataFolder(const std::string& fallback) {
+  const char* fromEnvironment = std::getenv("TURNSTILE_DATA_DIR");
+  std::string folder =
+      fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment : fallback;
+  if (folder.empty()) return ".";
+  // The root folder keeps its only slash.
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  // A folder that cannot be made (a file in the way, no permission) must not stop the game; the
+  // working folder is the place of last resort.
+  if (!std::filesystem::is_directory(folder, error)) return ".";
+  return folder;
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// The synthesized music: its length, its loudness and the smoothness that keeps it free of clicks,
+// across the loop point too.
+#include "platform/desktop/melody.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace platform::desktop {
+namespace {
+
+constexpr int kRate = 44100;
+
+TEST(Melody, LastsTheLoopLengthOnEveryChannel) {
+  const std::vector<float> stereo = synthesizeMelody(kRate, 2);
+  EXPECT_EQ(stereo.size(), static_cast<std::size_t>(std::llround(kMelodySeconds * kRate)) * 2);
+  EXPECT_GE(kMelodySeconds, 8.0);
+  EXPECT_LE(kMelodySeconds, 16.0);
+  for (std::size_t i = 0; i < stereo.size(); i += 2) {
+    ASSERT_EQ(stereo[i], stereo[i + 1]) << "sample " << i / 2;
+  }
+  const std::vector<float> mono = synthesizeMelody(22050, 1);
+  EXPECT_EQ(mono.size(), static_cast<std::size_t>(std::llround(kMelodySeconds * 22050)));
+}
+
+TEST(Melody, PeaksQuietlyAndIsNeverSilentForLong) {
+  const std::vector<float> samples = synthesizeMelody(kRate, 1);
+  float peak = 0.0f;
+  for (float sample : samples) peak = std::max(peak, std::abs(sample));
+  EXPECT_NEAR(peak, kMelodyPeak, 1e-4);
+  // Every half second of the loop carries sound: the tune has no gaps.
+  const std::size_t window = kRate / 2;
+  for (std::size_t start = 0; start + window <= samples.size(); start += window) {
+    float loudest = 0.0f;
+    for (std::size_t i = start; i < start + window; ++i) {
+      loudest = std::max(loudest, std::abs(samples[i]));
+    }
+    EXPECT_GT(loudest, 0.02f) << "quiet half second at " << start / static_cast<double>(kRate);
+  }
+}
+
+TEST(Melody, NoSampleJumpsAnywhereIncludingTheLoopPoint) {
+  const std::vector<float> samples = synthesizeMelody(kRate, 1);
+  ASSERT_FALSE(samples.empty());
+  // The steepest a soft tune gets at this rate is a few hundredths of full scale per sample; a
+  // note cut off or a seam at the loop point jumps by far more.
+  float steepest = 0.0f;
+  for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
+    steepest = std::max(steepest, std::abs(samples[i + 1] - samples[i]));
+  }
+  EXPECT_LT(steepest, 0.05f);
+}
+
+TEST(Melody, TheLoopPointIsAsSmoothAsTheSoundAroundIt) {
+  const std::vector<float> samples = synthesizeMelody(kRate, 1);
+  constexpr std::size_t kAround = 64;
+  ASSERT_GT(samples.size(), 2 * kAround);
+  // Notes still ring at the end of the loop, so a seam would be heard there.
+  float endLoudness = 0.0f;
+  float localSteepest = 0.0f;
+  for (std::size_t i = samples.size() - kAround; i + 1 < samples.size(); ++i) {
+    endLoudness = std::max(endLoudness, std::abs(samples[i]));
+    localSteepest = std::max(localSteepest, std::abs(samples[i + 1] - samples[i]));
+  }
+  for (std::size_t i = 0; i < kAround; ++i) {
+    localSteepest = std::max(localSteepest, std::abs(samples[i + 1] - samples[i]));
+  }
+  ASSERT_GT(endLoudness, 0.01f);
+  const float seamStep = std::abs(samples.front() - samples.back());
+  EXPECT_LE(seamStep, 1.5f * localSteepest);
+}
+
+TEST(Melody, EnvelopeRisesFallsAndEndsOnSilence) {
+  EXPECT_EQ(detail::envelope(-0.1, 0.02, 1.0, 2.0, 0.2), 0.0);
+  EXPECT_NEAR(detail::envelope(0.01, 0.02, 1.0, 2.0, 0.2), 0.5 * std::exp(-0.01), 1e-9);
+  EXPECT_GT(detail::envelope(0.02, 0.02, 1.0, 2.0, 0.2),
+            detail::envelope(1.0, 0.02, 1.0, 2.0, 0.2));
+  EXPECT_LT(detail::envelope(1.999, 0.02, 1.0, 2.0, 0.2), 0.001);
+  EXPECT_EQ(detail::envelope(2.0, 0.02, 1.0, 2.0, 0.2), 0.0);
+}
+
+}  // namespace
+}  // namespace platform::desktop

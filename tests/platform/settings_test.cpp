@@ -1,0 +1,396 @@
+// Tests of the settings store: persistence across reopening, typed reads, exact floats, and how a
+// damaged or unopenable file is survived.
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Bytes that no SQLite database starts with, long enough to fill several pages.
+std::string garbage(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// Runs SQL on the store's file through a connection of the test's own, as another program would.
+class RawDatabase {
+ public:
+  explicit RawDatabase(const fs::path& path) {
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+  }
+  ~RawDatabase() { sqlite3_close(db_); }
+  RawDatabase(const RawDatabase&) = delete;
+  RawDatabase& operator=(const RawDatabase&) = delete;
+
+  void run(const std::string& sql) {
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+  }
+  // The first column of the first row of `sql`, as text; "<none>" when there is no row.
+  std::string single(const std::string& sql) {
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sql;
+    std::string answer = "<none>";
+    if (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      answer = text ? text : "<null>";
+    }
+    sqlite3_finalize(statement);
+    return answer;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services_.setEchoToStderr(false);
+    std::string pattern = (fs::temp_directory_path() / "turnstile-settings-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    path_ = (folder_ / "settings.db").string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  std::unique_ptr<SettingsStore> open(const std::string& path) {
+    return std::make_unique<SettingsStore>(path, services_);
+  }
+  std::unique_ptr<SettingsStore> open() { return open(path_); }
+
+  Services services_;
+  fs::path folder_;
+  std::string path_;
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveClosingAndReopeningTheStore) {
+  {
+    auto store = open();
+    ASSERT_TRUE(store->persistent());
+    store->setInt("level", 7);
+    store->setFloat("musicVolume", 0.25f);
+    store->setInt("level", 8);  // the later value wins
+    store->setInt("flip", 1);
+    store->setFloat("flip", 2.5f);  // a key may change its type
+  }
+  auto reopened = open();
+  EXPECT_TRUE(reopened->persistent());
+  EXPECT_EQ(reopened->all().size(), 3u);
+  EXPECT_EQ(reopened->getInt("level"), 8);
+  EXPECT_EQ(reopened->getFloat("musicVolume"), 0.25f);
+  EXPECT_EQ(reopened->getFloat("flip"), 2.5f);
+  EXPECT_EQ(reopened->getInt("flip", -1), -1);
+  EXPECT_TRUE(services_.takeLogLines().empty());
+}
+
+TEST_F(SettingsStoreTest, EveryWriteReachesTheFileBeforeTheStoreCloses) {
+  auto store = open();
+  store->setInt("level", 12);
+  store->setFloat("speed", 1.5f);
+  // A second connection sees the rows while the store is still open, as after a kill.
+  RawDatabase raw(path_);
+  EXPECT_EQ(raw.single("SELECT kind || ':' || typeof(value) || ':' || value FROM settings "
+                       "WHERE key = 'level'"),
+            "0:integer:12");
+  EXPECT_EQ(raw.single("SELECT kind || ':' || typeof(value) || ':' || value FROM settings "
+                       "WHERE key = 'speed'"),
+            "1:real:1.5");
+  EXPECT_EQ(raw.single("PRAGMA journal_mode"), "wal");
+}
+
+TEST_F(SettingsStoreTest, KeysThatLookLikeSqlAreStoredAsPlainText) {
+  const std::vector<std::string> keys = {"it's", "a\"b", "x'); DROP TABLE settings; --", "",
+                                         "unicode \xc3\xa9"};
+  {
+    auto store = open();
+    for (std::size_t i = 0; i < keys.size(); ++i) store->setInt(keys[i], static_cast<int>(i) + 1);
+  }
+  auto reopened = open();
+  ASSERT_EQ(reopened->all().size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(reopened->getInt(keys[i]), static_cast<int>(i) + 1) << keys[i];
+  }
+}
+
+TEST_F(SettingsStoreTest, KeyHoldingTheOtherTypeOrMissingReadsAsTheDefault) {
+  auto store = open();
+  store->setInt("count", 5);
+  store->setFloat("ratio", 0.75f);
+  struct Case {
+    const char* key;
+    int intDefault;
+    float floatDefault;
+    int expectedInt;
+    float expectedFloat;
+  };
+  const Case cases[] = {
+      {"count", 9, 9.5f, 5, 9.5f},   // an int does not read as a float
+      {"ratio", 9, 9.5f, 9, 0.75f},  // a float does not read as an int
+      {"absent", 9, 9.5f, 9, 9.5f},  // a missing key reads as the default
+      {"absent", 0, 0.0f, 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(store->getInt(c.key, c.intDefault), c.expectedInt) << c.key;
+    EXPECT_EQ(store->getFloat(c.key, c.floatDefault), c.expectedFloat) << c.key;
+  }
+  EXPECT_EQ(store->getInt("ratio"), 0);
+  EXPECT_EQ(store->getFloat("count"), 0.0f);
+  EXPECT_FALSE(store->hasKey("absent"));
+}
+
+TEST_F(SettingsStoreTest, FloatsComeBackBitForBitAfterReopening) {
+  const std::vector<float> values = {0.1f,
+                                     123.456f,
+                                     1.0f / 3.0f,
+                                     -0.0f,
+                                     16777217.0f,
+                                     std::numeric_limits<float>::denorm_min(),
+                                     std::numeric_limits<float>::min(),
+                                     std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::lowest(),
+                                     std::numeric_limits<float>::epsilon(),
+                                     std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity()};
+  {
+    auto store = open();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      store->setFloat("f" + std::to_string(i), values[i]);
+    }
+  }
+  auto reopened = open();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const float read = reopened->getFloat("f" + std::to_string(i), 42.0f);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(read), std::bit_cast<std::uint32_t>(values[i]))
+        << "value " << values[i] << " read back as " << read;
+  }
+}
+
+TEST_F(SettingsStoreTest, IntsComeBackExactlyAfterReopeningIncludingTheExtremes) {
+  const std::vector<int> values = {
+      0, -1, 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 16777217};
+  {
+    auto store = open();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      store->setInt("i" + std::to_string(i), values[i]);
+    }
+  }
+  auto reopened = open();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(reopened->getInt("i" + std::to_string(i), 42), values[i]);
+  }
+}
+
+TEST_F(SettingsStoreTest, EmptyPathKeepsSettingsInMemoryWithoutAFileOrALogLine) {
+  auto store = open("");
+  EXPECT_FALSE(store->persistent());
+  store->setInt("level", 3);
+  store->setFloat("volume", 0.5f);
+  EXPECT_EQ(store->getInt("level"), 3);
+  EXPECT_EQ(store->getFloat("volume"), 0.5f);
+  EXPECT_TRUE(fs::is_empty(folder_));
+  EXPECT_TRUE(services_.takeLogLines().empty());
+}
+
+// The ways a file at the store's path can be something other than a usable store.
+struct DamagedFile {
+  const char* name;
+  std::string bytes;
+};
+
+class DamagedSettingsFileTest : public SettingsStoreTest,
+                                public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedSettingsFileTest, IsMovedAsideWithOneLogLineAndANewStoreStarts) {
+  const std::string& damagedBytes = GetParam().bytes;
+  writeBytes(path_, damagedBytes);
+  {
+    auto store = open();
+    EXPECT_TRUE(store->persistent());
+    EXPECT_TRUE(store->all().empty());
+    store->setInt("level", 4);
+    store->setFloat("volume", 0.5f);
+    EXPECT_EQ(store->getInt("level"), 4);
+  }
+  const std::vector<std::string> lines = services_.takeLogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(path_), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("damaged"), std::string::npos) << lines[0];
+  EXPECT_EQ(readBytes(path_ + ".damaged"), damagedBytes);
+
+  auto reopened = open();
+  EXPECT_EQ(reopened->getInt("level"), 4);
+  EXPECT_EQ(reopened->getFloat("volume"), 0.5f);
+  EXPECT_TRUE(services_.takeLogLines().empty());
+  EXPECT_EQ(readBytes(path_ + ".damaged"), damagedBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DamagedSettingsFileTest,
+                         ::testing::Values(DamagedFile{"RandomBytes", garbage(8192)},
+                                           DamagedFile{"ShortText", "not a database\n"},
+                                           DamagedFile{
+                                               "HeaderFollowedByGarbage",
+                                               std::string("SQLite format 3", 16) + garbage(4080)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, AnOlderDamagedCopyIsReplacedByTheNewOne) {
+  writeBytes(path_ + ".damaged", "older damaged copy");
+  writeBytes(path_ + ".damaged-wal", "older journal");
+  const std::string newer = garbage(5000);
+  writeBytes(path_, newer);
+  auto store = open();
+  EXPECT_TRUE(store->persistent());
+  EXPECT_EQ(readBytes(path_ + ".damaged"), newer);
+  EXPECT_FALSE(fs::exists(path_ + ".damaged-wal"));
+  EXPECT_EQ(services_.takeLogLines().size(), 1u);
+}
+
+TEST_F(SettingsStoreTest, CorruptPagesOfARealStoreAreFoundAndTheFileIsKept) {
+  {
+    auto store = open();
+    for (int i = 0; i < 400; ++i) store->setInt("key number " + std::to_string(i), i);
+  }
+  // Garbage over the pages after the first keeps the header valid, so only a check of the
+  // database's structure can tell.
+  std::string bytes = readBytes(path_);
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  const std::string noise = garbage(bytes.size() - 4096);
+  bytes.replace(4096, noise.size(), noise);
+  writeBytes(path_, bytes);
+
+  auto store = open();
+  EXPECT_TRUE(store->persistent());
+  EXPECT_TRUE(store->all().empty());
+  EXPECT_EQ(services_.takeLogLines().size(), 1u);
+  EXPECT_EQ(readBytes(path_ + ".damaged"), bytes);
+}
+
+TEST_F(SettingsStoreTest, DamageThatOnlyTheQuickCheckFindsStillCountsAsDamage) {
+  {
+    auto store = open();
+    for (int i = 0; i < 400; ++i) store->setInt("key number " + std::to_string(i), i);
+  }
+  // The key index is not read when the values are loaded, so a broken index page leaves the
+  // values readable; the store must not build on it anyway.
+  long indexPage = 0;
+  long pageSize = 0;
+  {
+    RawDatabase raw(path_);
+    indexPage = std::stol(raw.single(
+        "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'settings'"));
+    pageSize = std::stol(raw.single("PRAGMA page_size"));
+  }
+  ASSERT_GT(indexPage, 1);
+  std::string bytes = readBytes(path_);
+  ASSERT_GE(static_cast<long>(bytes.size()), indexPage * pageSize);
+  const std::string noise = garbage(static_cast<std::size_t>(pageSize));
+  bytes.replace(static_cast<std::size_t>((indexPage - 1) * pageSize), noise.size(), noise);
+  writeBytes(path_, bytes);
+
+  auto store = open();
+  EXPECT_TRUE(store->persistent());
+  EXPECT_TRUE(store->all().empty());
+  EXPECT_EQ(services_.takeLogLines().size(), 1u);
+  EXPECT_EQ(readBytes(path_ + ".damaged"), bytes);
+}
+
+TEST_F(SettingsStoreTest, SettingsTableOfAnotherShapeCountsAsDamaged) {
+  {
+    RawDatabase raw(path_);
+    raw.run("CREATE TABLE settings(name TEXT, amount INTEGER)");
+    raw.run("INSERT INTO settings VALUES('level', 3)");
+  }
+  auto store = open();
+  EXPECT_TRUE(store->persistent());
+  EXPECT_TRUE(store->all().empty());
+  store->setInt("level", 5);
+  EXPECT_EQ(services_.takeLogLines().size(), 1u);
+  EXPECT_TRUE(fs::exists(path_ + ".damaged"));
+  store.reset();
+  EXPECT_EQ(open()->getInt("level"), 5);
+}
+
+TEST_F(SettingsStoreTest, UnopenablePathGivesAWorkingStoreInMemoryWithOneLogLine) {
+  writeBytes(folder_ / "plainfile", "a file, not a folder");
+  fs::create_directory(folder_ / "afolder");
+  const std::vector<std::string> paths = {
+      (folder_ / "plainfile" / "settings.db").string(),  // a file used as a folder
+      (folder_ / "missing" / "deeper" / "settings.db").string(),
+      (folder_ / "afolder").string(),  // a folder where the file should be
+  };
+  for (const std::string& path : paths) {
+    auto store = open(path);
+    EXPECT_FALSE(store->persistent()) << path;
+    EXPECT_TRUE(store->all().empty()) << path;
+    store->setInt("level", 6);
+    store->setFloat("volume", 0.3f);
+    EXPECT_EQ(store->getInt("level"), 6) << path;
+    EXPECT_EQ(store->getFloat("volume"), 0.3f) << path;
+    const std::vector<std::string> lines = services_.takeLogLines();
+    ASSERT_EQ(lines.size(), 1u) << path;
+    EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
+  }
+  // Nothing was moved aside or created where the store could not open.
+  EXPECT_EQ(readBytes(folder_ / "plainfile"), "a file, not a folder");
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+  EXPECT_TRUE(fs::is_empty(folder_ / "afolder"));
+}
+
+TEST_F(SettingsStoreTest, WriteThatFailsLaterLogsOneLineAndKeepsTheValueInMemory) {
+  auto store = open();
+  store->setInt("level", 1);
+  {
+    // Another program takes the table away, so the store's next write cannot land.
+    RawDatabase raw(path_);
+    raw.run("DROP TABLE settings");
+  }
+  store->setInt("level", 2);
+  EXPECT_EQ(store->getInt("level"), 2);
+  const std::vector<std::string> lines = services_.takeLogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("level"), std::string::npos) << lines[0];
+  store->setFloat("volume", 0.5f);
+  EXPECT_EQ(store->getFloat("volume"), 0.5f);
+  EXPECT_EQ(services_.takeLogLines().size(), 1u);
+}
+
+}  // namespace
+}  // namespace platform
