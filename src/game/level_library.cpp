@@ -1,7 +1,7 @@
 #include "game/level_library.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 
 #include "platform/services.h"
 
@@ -9,12 +9,21 @@ namespace game {
 
 void LevelLibrary::loadFolder(const std::string& folder, platform::Services& services) {
   std::error_code error;
-  const std::regex levelName(R"(level-(\d{1,4})\.txt)");
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    // "level-NN.txt", with one to four digits.
     const std::string name = entry.path().filename().string();
-    std::smatch match;
-    if (!std::regex_match(name, match, levelName)) continue;
-    loadFile(std::stoi(match[1].str()), entry.path().string(), services);
+    const std::string prefix = "level-", suffix = ".txt";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
+      continue;
+    }
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.size() > 4 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    loadFile(std::stoi(digits), entry.path().string(), services);
   }
   if (error) services.log("Cannot read the level folder " + folder + ": " + error.message());
 }

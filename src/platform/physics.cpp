@@ -84,9 +84,15 @@ void Physics::remove(BoxCollider2D& collider) {
   std::erase_if(contacts_, [&](const Contact& c) { return c.a == &collider || c.b == &collider; });
 }
 
-bool Physics::overlaps(const BoxCollider2D& a, const BoxCollider2D& b) {
-  const WorldBox boxA = placeOf(a);
-  const WorldBox boxB = placeOf(b);
+namespace {
+
+// Half extents of a placed box's bounding rectangle.
+void boundsOf(const WorldBox& box, double& halfX, double& halfY) {
+  halfX = box.hx * std::abs(box.cosA) + box.hy * std::abs(box.sinA);
+  halfY = box.hx * std::abs(box.sinA) + box.hy * std::abs(box.cosA);
+}
+
+bool boxesOverlap(const WorldBox& boxA, const WorldBox& boxB) {
   const std::array<std::array<double, 2>, 4> axes{{{boxA.cosA, boxA.sinA},
                                                    {-boxA.sinA, boxA.cosA},
                                                    {boxB.cosA, boxB.sinA},
@@ -99,6 +105,12 @@ bool Physics::overlaps(const BoxCollider2D& a, const BoxCollider2D& b) {
     if (depth <= kEdgeTolerance) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool Physics::overlaps(const BoxCollider2D& a, const BoxCollider2D& b) {
+  return boxesOverlap(placeOf(a), placeOf(b));
 }
 
 std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float length,
@@ -167,26 +179,42 @@ bool Physics::inContact(const Contact& contact) const {
 
 void Physics::step() {
   // Only pairs with a trigger can touch, so each trigger is tested against every collider.
-  std::vector<BoxCollider2D*> active;
-  std::vector<BoxCollider2D*> triggers;
+  // Every collider is placed once per step, and bounding rectangles rule out most pairs.
+  struct Placed {
+    BoxCollider2D* collider;
+    const GameObject* piece;
+    WorldBox box;
+    double halfX, halfY;
+  };
+  std::vector<Placed> active;
+  std::vector<std::size_t> triggers;
+  active.reserve(colliders_.size());
   for (BoxCollider2D* collider : colliders_) {
     if (!collider->isActiveAndEnabled()) continue;
-    active.push_back(collider);
-    if (collider->isTrigger()) triggers.push_back(collider);
+    Placed placed{collider, &collider->gameObject().pieceRoot(), placeOf(*collider), 0, 0};
+    boundsOf(placed.box, placed.halfX, placed.halfY);
+    if (collider->isTrigger()) triggers.push_back(active.size());
+    active.push_back(placed);
   }
   std::vector<Contact> now;
-  for (BoxCollider2D* trigger : triggers) {
-    const GameObject& triggerPiece = trigger->gameObject().pieceRoot();
-    for (BoxCollider2D* other : active) {
-      if (other == trigger) continue;
+  for (std::size_t t : triggers) {
+    const Placed& trigger = active[t];
+    for (const Placed& other : active) {
+      if (other.collider == trigger.collider) continue;
       // A pair of two triggers is tested once, from the lower serial.
-      if (other->isTrigger() && other->serial() < trigger->serial()) continue;
-      if (&other->gameObject().pieceRoot() == &triggerPiece) continue;
-      if (!overlaps(*trigger, *other)) continue;
-      if (trigger->serial() < other->serial()) {
-        now.push_back({trigger, other});
+      if (other.collider->isTrigger() && other.collider->serial() < trigger.collider->serial()) {
+        continue;
+      }
+      if (other.piece == trigger.piece) continue;
+      if (std::abs(other.box.cx - trigger.box.cx) >= other.halfX + trigger.halfX ||
+          std::abs(other.box.cy - trigger.box.cy) >= other.halfY + trigger.halfY) {
+        continue;
+      }
+      if (!boxesOverlap(trigger.box, other.box)) continue;
+      if (trigger.collider->serial() < other.collider->serial()) {
+        now.push_back({trigger.collider, other.collider});
       } else {
-        now.push_back({other, trigger});
+        now.push_back({other.collider, trigger.collider});
       }
     }
   }

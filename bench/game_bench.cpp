@@ -1,0 +1,179 @@
+// Speed of the frame loop on a large board, of loading a level, of a figure walking and of
+// the biggest boxes being pushed.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/script_driver.h"
+#include "boxes/block.h"
+#include "game/game_manager.h"
+#include "game/level_file.h"
+#include "game/level_library.h"
+#include "platform/physics.h"
+#include "player/move.h"
+
+namespace {
+
+// A game with in-memory settings, driven through the same driver as the tests.
+struct Game {
+  Game() : app(options()), driver(app) {}
+  static app::GameOptions options() {
+    app::GameOptions options;
+    options.dataFolder = std::filesystem::temp_directory_path().string();
+    options.persistentSettings = false;
+    options.echoLog = false;
+    return options;
+  }
+  void run(const std::string& script) {
+    std::istringstream lines(script);
+    std::string line;
+    std::ostringstream ignored;
+    while (std::getline(lines, line)) driver.execute(line, ignored);
+  }
+  void start(int number, const std::string& text) {
+    if (app.levels().loadText(number, text)) throw std::runtime_error("bad bench level");
+    run("level " + std::to_string(number) + "\nframes 2");
+  }
+  app::GameApp app;
+  app::ScriptDriver driver;
+};
+
+// 40 x 30 cells: walls around and across, pools of water, and boxes scattered over the floor.
+std::string largeLevel() {
+  const int width = 40, height = 30;
+  std::string map;
+  for (int row = 0; row < height; ++row) {
+    std::string line(width, '.');
+    for (int x = 0; x < width; ++x) {
+      const bool border = row == 0 || row == height - 1 || x == 0 || x == width - 1;
+      if (border || (x % 8 == 0 && row % 6 != 3)) line[x] = '#';
+      if (!border && x % 8 == 4 && row % 5 == 2) line[x] = '~';
+    }
+    map += line + "\n";
+  }
+  // Boxes of one letter each, spread over the rooms.
+  int placed = 0;
+  for (int row = 2; row < height - 2 && placed < 26; row += 4) {
+    for (int x = 2; x < width - 2 && placed < 26; x += 8) {
+      map[static_cast<std::size_t>(row * (width + 1) + x)] = static_cast<char>('a' + placed++);
+    }
+  }
+  map[static_cast<std::size_t>(1 * (width + 1) + 1)] = '1';
+  map[static_cast<std::size_t>(1 * (width + 1) + 3)] = 'E';
+  return map;
+}
+
+void BM_FrameOnLargeLevel(benchmark::State& state) {
+  Game game;
+  game.start(3, largeLevel());
+  for (auto _ : state) game.driver.frame();
+  state.counters["colliders"] =
+      static_cast<double>(game.app.engine().physics().colliderCount());
+  state.counters["objects"] = static_cast<double>(game.app.engine().objects().size());
+}
+BENCHMARK(BM_FrameOnLargeLevel);
+
+void BM_LoadLevel(benchmark::State& state) {
+  Game game;
+  const std::string text = largeLevel();
+  for (auto _ : state) {
+    // Parse, build the template, and let the level controller instantiate it.
+    game.app.levels().loadText(3, text);
+    game.run("level 3\nframes 2");
+  }
+}
+BENCHMARK(BM_LoadLevel);
+
+// A figure walks a corridor of 40 cells, turning at each end, for 10,000 frames.
+void BM_FigureWalkingCorridor(benchmark::State& state) {
+  std::string corridor = "##########################################\n#1";
+  corridor += std::string(39, '.') + "#\n#E" + std::string(39, '#') + "#\n";
+  corridor += "##########################################\n";
+  for (auto _ : state) {
+    state.PauseTiming();
+    Game game;
+    game.start(3, corridor);
+    game::Move& move = *game.app.engine().findObjectOfType<game::Move>();
+    state.ResumeTiming();
+    bool right = true;
+    move.OnClickRight();
+    for (int frame = 0; frame < 10000; ++frame) {
+      const float x = move.gameObject().position().x;
+      if (right && x >= 40.0f) {
+        move.OnReleaseRight();
+        move.OnClickLeft();
+        right = false;
+      } else if (!right && x <= 1.0f) {
+        move.OnReleaseLeft();
+        move.OnClickRight();
+        right = true;
+      }
+      game.driver.frame();
+    }
+    benchmark::DoNotOptimize(game.app.engine().findObjectOfType<game::GameManager>()->countStep);
+  }
+}
+BENCHMARK(BM_FigureWalkingCorridor)->Unit(benchmark::kMillisecond);
+
+// A 5x5 and a 1x11 box pushed back and forth for 10,000 frames: figures 1 and 3 push them
+// right, step back, then figures 2 and 4 push them left and step back, and so on.
+std::string twoBoxHall() {
+  const int width = 28, height = 13;
+  std::vector<std::string> rows(height, std::string(width, '.'));
+  const auto set = [&](int x, int y, char c) { rows[height - 1 - y][x] = c; };
+  for (int x = 0; x < width; ++x) set(x, 0, '#'), set(x, height - 1, '#');
+  for (int y = 0; y < height; ++y) set(0, y, '#'), set(width - 1, y, '#');
+  for (int x = 8; x <= 12; ++x) {
+    for (int y = 2; y <= 6; ++y) set(x, y, 'a');
+  }
+  for (int y = 1; y <= 11; ++y) set(22, y, 'b');
+  set(7, 4, '1');
+  set(16, 4, '2');
+  set(21, 6, '3');
+  set(24, 6, '4');
+  set(1, 1, 'E');
+  std::string map;
+  for (const std::string& row : rows) map += row + "\n";
+  return map;
+}
+
+void BM_BigBoxesPushedBackAndForth(benchmark::State& state) {
+  const std::string hall = twoBoxHall();
+  for (auto _ : state) {
+    state.PauseTiming();
+    Game game;
+    game.start(27, hall);
+    std::vector<game::Move*> figures = game.app.engine().findAllOfType<game::Move>();
+    state.ResumeTiming();
+    // Each phase holds two figures' buttons for half a second (two steps), then lets the
+    // steps finish.
+    const auto hold = [&](int a, int b, bool right, bool press) {
+      for (int k : {a, b}) {
+        game::Move& move = *figures[static_cast<std::size_t>(k)];
+        if (press) {
+          right ? move.OnClickRight() : move.OnClickLeft();
+        } else {
+          right ? move.OnReleaseRight() : move.OnReleaseLeft();
+        }
+      }
+    };
+    struct Phase {
+      int a, b;
+      bool right;
+    };
+    const Phase phases[4] = {{0, 2, true}, {0, 2, false}, {1, 3, false}, {1, 3, true}};
+    for (int frame = 0; frame < 10000; ++frame) {
+      const Phase& phase = phases[(frame / 60) % 4];
+      if (frame % 60 == 0) hold(phase.a, phase.b, phase.right, true);
+      if (frame % 60 == 30) hold(phase.a, phase.b, phase.right, false);
+      game.driver.frame();
+    }
+    benchmark::DoNotOptimize(game.app.engine().findObjectOfType<game::GameManager>()->countStep);
+  }
+}
+BENCHMARK(BM_BigBoxesPushedBackAndForth)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,146 @@
+// The desktop game: the game in a window, or (with --screenshot) one frame or the end of a script
+// drawn to a PNG in a hidden window.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/script_driver.h"
+#include "platform/desktop/window.h"
+#include "platform/engine.h"
+#include "platform/services.h"
+
+namespace {
+
+constexpr double kLongestFrameSeconds = 0.05;  // a stall is played as one slow frame, not a leap
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// What the command line asked for.
+struct CommandLine {
+  std::string screenshotPath;
+  std::string scriptPath;
+  bool help = false;
+  std::string error;
+};
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (argument == "--help" || argument == "-h") {
+      line.help = true;
+    } else if (argument == "--screenshot" && hasValue) {
+      line.screenshotPath = argv[++i];
+    } else if (argument == "--script" && hasValue) {
+      line.scriptPath = argv[++i];
+    } else {
+      line.error = "unknown or incomplete option: " + argument;
+      return line;
+    }
+  }
+  if (!line.scriptPath.empty() && line.screenshotPath.empty()) {
+    line.error = "--script needs --screenshot";
+  }
+  return line;
+}
+
+void printUsage(std::ostream& out, const char* program) {
+  out << "Usage: " << program << " [--screenshot FILE.png [--script FILE]]\n"
+      << "  (no options)          play the game in a window\n"
+      << "  --screenshot FILE     draw the main menu's first frame to FILE (a PNG) and exit\n"
+      << "  --script FILE         with --screenshot: play the script first (its dumps go to\n"
+      << "                        standard output), then draw the frame it ends on\n"
+      << "  --help                show this text\n";
+}
+
+// The folder the player's settings and records live in: SDL's per-user folder for the game,
+// unless $TURNSTILE_DATA_DIR names another.
+std::string dataFolder() {
+  std::string fallback = ".";
+  if (char* preferred = SDL_GetPrefPath("Turnstile", "Turnstile")) {
+    fallback = preferred;
+    SDL_free(preferred);
+  }
+  // SDL's path ends in a separator; the game's folders never do.
+  while (fallback.size() > 1 && (fallback.back() == '/' || fallback.back() == '\\')) {
+    fallback.pop_back();
+  }
+  return platform::resolveDataFolder(fallback);
+}
+
+int playInWindow(app::GameApp& game) {
+  platform::DesktopWindow window(game.engine());
+  game.start();
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 lastFrame = SDL_GetPerformanceCounter();
+  while (window.pumpEvents()) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed = static_cast<double>(now - lastFrame) / ticksPerSecond;
+    lastFrame = now;
+    game.engine().runFrame(static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrameSeconds)));
+    window.render();
+    // Presenting waits for the display when vsync works; otherwise sleep off the rest of the
+    // frame, so the game neither spins a core nor runs faster than the display can show.
+    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
+    if (spent < kFrameSeconds - 0.001) {
+      SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
+    }
+  }
+  return 0;
+}
+
+int drawScreenshot(app::GameApp& game, const CommandLine& line) {
+  platform::DesktopWindowOptions options;
+  options.hidden = true;
+  options.music = false;
+  platform::DesktopWindow window(game.engine(), options);
+  if (!line.scriptPath.empty()) {
+    std::ifstream script(line.scriptPath);
+    if (!script) {
+      std::cerr << "The script " << line.scriptPath << " cannot be read.\n";
+      return 1;
+    }
+    app::ScriptDriver driver(game);
+    if (!driver.run(script, std::cout, std::cerr)) return 1;
+  } else {
+    game.start();
+    game.engine().runFrame(static_cast<float>(kFrameSeconds));
+  }
+  std::cout.flush();
+  return window.saveScreenshot(line.screenshotPath) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SDL_SetMainReady();
+  const CommandLine line = parseCommandLine(argc, argv);
+  if (line.help) {
+    printUsage(std::cout, argv[0]);
+    return 0;
+  }
+  if (!line.error.empty()) {
+    std::cerr << argv[0] << ": " << line.error << "\n";
+    printUsage(std::cerr, argv[0]);
+    return 2;
+  }
+  try {
+    app::GameOptions options;
+    options.dataFolder = dataFolder();
+    app::GameApp game(options);
+    const int status =
+        line.screenshotPath.empty() ? playInWindow(game) : drawScreenshot(game, line);
+    SDL_Quit();
+    return status;
+  } catch (const std::exception& failure) {
+    std::cerr << argv[0] << ": " << failure.what() << "\n";
+    SDL_Quit();
+    return 1;
+  }
+}

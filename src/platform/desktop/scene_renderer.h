@@ -1,0 +1,46 @@
+// Drawing the scene on the desktop canvas: the board through its camera, then the interface.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/desktop/canvas_geometry.h"
+#include "platform/desktop/painter.h"
+#include "platform/desktop/scene_queries.h"
+#include "platform/desktop/text_renderer.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+class Services;
+
+namespace desktop {
+
+// Draws one frame of the scene onto the renderer's canvas in a flat style on a dark ground: every
+// sprite shape has its own look, buttons are rounded with centred labels.
+class SceneRenderer {
+ public:
+  // Draws through `renderer`, which must outlive it; font problems are logged to `services`.
+  SceneRenderer(SDL_Renderer* renderer, Services& services);
+
+  // Draws the whole canvas without presenting it; `focusedField` (may be null) shows a caret.
+  void draw(const Engine& engine, const GameObject* focusedField);
+
+ private:
+  // The camera's viewport and every sprite through it, clipped to the viewport.
+  void drawBoard(const Engine& engine);
+  void drawSprite(const SpriteToDraw& item, const WorldView& view, double time);
+  // Panels, buttons, text fields and texts in drawing order.
+  void drawInterface(const Engine& engine, const GameObject* focusedField);
+  void drawButton(const UiRect& rect, const Button& button);
+  void drawTextField(const UiRect& rect, const TextField& field, bool focused);
+  // Limits drawing to a canvas rectangle, or lifts the limit with nullptr.
+  void clipTo(const SDL_Rect* rect);
+
+  SDL_Renderer* renderer_;
+  Painter painter_;
+  TextRenderer text_;
+};
+
+}  // namespace desktop
+}  // namespace platform

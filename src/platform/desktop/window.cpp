@@ -1,0 +1,332 @@
+// The desktop window over SDL2.
+//
+// Design note. Everything the player does reaches the game between frames, from pumpEvents(), in
+// the order SDL reports it. Buttons are judged against what was drawn last, with the same draw
+// order that the renderer uses (scene_queries.h), so the element that looks topmost is the one
+// that reacts. A button pressed by one pointer is released by that pointer only, so two players
+// sharing a phone can hold their own buttons at once.
+#include "platform/desktop/window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/desktop/canvas_geometry.h"
+#include "platform/desktop/music.h"
+#include "platform/desktop/scene_queries.h"
+#include "platform/desktop/scene_renderer.h"
+#include "platform/input.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMousePointer = 0;
+constexpr int kFingerPointer = 1;
+
+std::optional<Key> gameKeyFor(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:  // a phone's back key means what Escape means
+      return Key::Escape;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(Engine& engine, DesktopWindowOptions options)
+    : engine_(engine), options_(options) {
+  // A failure half way leaves no destructor to run, so whatever was made is undone here.
+  const auto fail = [this](const std::string& what) {
+    const std::string reason = what + ": " + SDL_GetError();
+    shutDown();
+    throw std::runtime_error(reason);
+  };
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("SDL video cannot start");
+  videoStarted_ = true;
+  // Text is rendered at window resolution, but the canvas scale may still resample a little;
+  // linear filtering keeps that smooth.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+  desktop::WindowSize size{options_.windowWidth, options_.windowHeight};
+  if (!options_.hidden) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      // A little margin leaves room for the title bar and the window's frame.
+      size = desktop::fitWindowToArea(size.width, size.height, usable.w * 95 / 100,
+                                      usable.h * 92 / 100);
+    }
+  }
+  const Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                             (options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  window_ = SDL_CreateWindow("Turnstile", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, windowFlags);
+  if (window_ == nullptr) fail("The window cannot be opened");
+  if (!options_.hidden) SDL_SetWindowMinimumSize(window_, 180, 320);
+
+  // A hidden window is only read back, so waiting for the display's refresh would gain nothing.
+  const Uint32 preferred =
+      SDL_RENDERER_ACCELERATED | (options_.hidden ? 0u : Uint32{SDL_RENDERER_PRESENTVSYNC});
+  renderer_ = SDL_CreateRenderer(window_, -1, preferred);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ == nullptr) fail("No renderer for the window");
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  }
+  if (SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kCanvasWidth),
+                               static_cast<int>(kCanvasHeight)) != 0) {
+    fail("The canvas cannot be scaled to the window");
+  }
+  // SDL starts with text input on; it stays off until a text field is focused, so that no
+  // on-screen keyboard or input method pops up for arrow keys.
+  SDL_StopTextInput();
+
+  imageStarted_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  scene_ = std::make_unique<desktop::SceneRenderer>(renderer_, engine_.services());
+  if (options_.music) music_ = std::make_unique<desktop::MusicPlayer>(engine_.services());
+}
+
+DesktopWindow::~DesktopWindow() {
+  shutDown();
+}
+
+void DesktopWindow::shutDown() {
+  music_.reset();
+  // Textures belong to the renderer, so they go before it.
+  scene_.reset();
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (imageStarted_) IMG_Quit();
+  imageStarted_ = false;
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  videoStarted_ = false;
+}
+
+bool DesktopWindow::pumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handleEvent(event);
+  // A handler may have hidden the focused field; typing into it must stop with it.
+  focusedTextField();
+  return !closed_ && !engine_.services().quitRequested();
+}
+
+void DesktopWindow::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      // The button-up of a pointer held while the window loses focus may never arrive.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllPointers();
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keycode key = event.key.keysym.sym;
+      if (focusedTextField() != nullptr) {
+        // Held Backspace repeats, as in any text box.
+        if (key == SDLK_BACKSPACE) {
+          eraseTypedCharacter();
+          break;
+        }
+        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+          endTextFocus();
+          break;
+        }
+      }
+      // The game counts presses, not how long a key is held.
+      if (event.key.repeat != 0) break;
+      if (const std::optional<Key> gameKey = gameKeyFor(key))
+        engine_.input().queueKeyDown(*gameKey);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      typeText(event.text.text);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      // Touches arrive as finger events too; SDL's mouse copies of them would press twice.
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      // With a logical size set, SDL reports the mouse in canvas pixels already.
+      const auto x = static_cast<float>(event.button.x), y = static_cast<float>(event.button.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        pointerDown({kMousePointer, 0}, x, y);
+      } else {
+        pointerUp({kMousePointer, 0}, x, y);
+      }
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP: {
+      // Mouse clicks copied as touches (when SDL is asked to) are handled as the mouse already.
+      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      const PointerId pointer{kFingerPointer, static_cast<std::int64_t>(event.tfinger.fingerId)};
+      const std::optional<desktop::CanvasPoint> point =
+          desktop::canvasPointFromTouch(event.tfinger.x, event.tfinger.y);
+      if (event.type == SDL_FINGERDOWN) {
+        if (point) pointerDown(pointer, point->x, point->y);
+      } else {
+        // A finger lifted off the canvas still lets go of its button, without a click.
+        pointerUp(pointer, point ? point->x : -1.0f, point ? point->y : -1.0f);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void DesktopWindow::pointerDown(PointerId pointer, float canvasX, float canvasY) {
+  // A pointer that goes down again without having come up lost its up event; end its hold first.
+  pointerUp(pointer, -1.0f, -1.0f);
+  const std::optional<desktop::PointerTarget> target =
+      desktop::pointerTargetAt(desktop::uiDrawOrder(engine_), canvasX, canvasY);
+  // Pointing anywhere but at the focused field ends typing into it.
+  if (!focusedField_.isNone() && (!target || target->object != focusedField_.get())) {
+    endTextFocus();
+  }
+  if (!target) return;
+  switch (target->kind) {
+    case desktop::PointerTargetKind::Button:
+      if (target->button->accepts()) {
+        pressedButtons_[pointer] = target->object->ref();
+        target->button->press();
+      }
+      break;
+    case desktop::PointerTargetKind::TextField:
+      focusTextField(*target->object);
+      break;
+    case desktop::PointerTargetKind::BlockingPanel:
+      // The panel covers everything beneath it: the event ends here.
+      break;
+  }
+}
+
+void DesktopWindow::pointerUp(PointerId pointer, float canvasX, float canvasY) {
+  const auto found = pressedButtons_.find(pointer);
+  if (found == pressedButtons_.end()) return;
+  const ObjectRef pressed = found->second;
+  pressedButtons_.erase(found);
+  GameObject* object = pressed.get();
+  if (object == nullptr) return;
+  Button* button = object->getComponent<Button>();
+  if (button == nullptr) return;
+  // Judged on the screen as the player saw it, before the release handlers change it.
+  const std::optional<desktop::PointerTarget> target =
+      desktop::pointerTargetAt(desktop::uiDrawOrder(engine_), canvasX, canvasY);
+  const bool stillOver = target && target->object == object;
+  button->release();
+  if (stillOver) button->click();
+}
+
+void DesktopWindow::releaseAllPointers() {
+  const auto pressed = std::move(pressedButtons_);
+  pressedButtons_.clear();
+  for (const auto& [pointer, reference] : pressed) {
+    GameObject* object = reference.get();
+    if (object == nullptr) continue;
+    if (Button* button = object->getComponent<Button>()) button->release();
+  }
+}
+
+TextField* DesktopWindow::focusedTextField() {
+  if (focusedField_.isNone()) return nullptr;
+  GameObject* object = focusedField_.get();
+  TextField* field = object != nullptr && object->activeInHierarchy()
+                         ? object->getComponent<TextField>()
+                         : nullptr;
+  if (field == nullptr) endTextFocus();
+  return field;
+}
+
+void DesktopWindow::focusTextField(GameObject& object) {
+  if (!focusedField_.isNone() && focusedField_.get() == &object) return;
+  endTextFocus();
+  focusedField_ = object.ref();
+  SDL_StartTextInput();
+}
+
+void DesktopWindow::endTextFocus() {
+  if (focusedField_.isNone()) return;
+  focusedField_ = ObjectRef();
+  SDL_StopTextInput();
+}
+
+void DesktopWindow::typeText(const char* utf8) {
+  TextField* field = focusedTextField();
+  if (field == nullptr || utf8 == nullptr || *utf8 == '\0') return;
+  field->setText(field->text + utf8);
+}
+
+void DesktopWindow::eraseTypedCharacter() {
+  TextField* field = focusedTextField();
+  if (field == nullptr || field->text.empty()) return;
+  std::string shorter = field->text;
+  desktop::eraseLastCharacter(shorter);
+  field->setText(std::move(shorter));
+}
+
+void DesktopWindow::drawScene() {
+  const GameObject* focused = focusedTextField() != nullptr ? focusedField_.get() : nullptr;
+  scene_->draw(engine_, focused);
+}
+
+void DesktopWindow::render() {
+  drawScene();
+  SDL_RenderPresent(renderer_);
+  if (music_) music_->setWanted(desktop::musicWanted(engine_));
+}
+
+bool DesktopWindow::saveScreenshot(const std::string& pngPath) {
+  const auto failed = [this, &pngPath](const std::string& why) {
+    engine_.services().log("The screenshot " + pngPath + " cannot be saved: " + why);
+    return false;
+  };
+  drawScene();
+  // The picture is the whole window: lifting the logical size for the read makes the viewport
+  // cover every pixel, letterbox bars included.
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  int width = 0, height = 0;
+  SDL_Surface* surface = nullptr;
+  std::string problem;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0 || width <= 0 || height <= 0) {
+    problem = std::string("the window has no size (") + SDL_GetError() + ")";
+  } else {
+    surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    if (surface == nullptr) {
+      problem = std::string("no memory for the picture (") + SDL_GetError() + ")";
+    } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
+                                    surface->pitch) != 0) {
+      problem = std::string("the picture cannot be read back (") + SDL_GetError() + ")";
+    }
+  }
+  SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kCanvasWidth),
+                           static_cast<int>(kCanvasHeight));
+  SDL_RenderPresent(renderer_);
+  if (problem.empty() && IMG_SavePNG(surface, pngPath.c_str()) != 0) {
+    problem = std::string("the file cannot be written (") + IMG_GetError() + ")";
+  }
+  if (surface != nullptr) SDL_FreeSurface(surface);
+  if (!problem.empty()) return failed(problem);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,103 @@
+// The desktop front end: one SDL window showing the portrait canvas, feeding the player's keys,
+// clicks and touches to the engine between frames, drawing the scene and playing the music.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace platform {
+
+namespace desktop {
+class MusicPlayer;
+class SceneRenderer;
+}  // namespace desktop
+
+// How the desktop window opens.
+struct DesktopWindowOptions {
+  // Never shown (for screenshots under an offscreen video driver); kept at exactly its size.
+  bool hidden = false;
+  // The wished size in screen pixels; a shown window shrinks, aspect kept, to fit the display.
+  int windowWidth = 540;
+  int windowHeight = 960;
+  // Whether to open the audio device for the game's music.
+  bool music = true;
+};
+
+// A resizable window whose renderer scales the kCanvasWidth x kCanvasHeight canvas to it,
+// letterboxed. Arrow keys and Escape go to the engine's input; clicks and touches press, release
+// and click the on-screen buttons and focus text fields. Construction throws std::runtime_error
+// when SDL cannot give a window; the engine must outlive the window.
+class DesktopWindow {
+ public:
+  // Opens the window (and the audio device, unless options.music is off) for `engine`.
+  explicit DesktopWindow(Engine& engine, DesktopWindowOptions options = {});
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Handles the events that arrived since the last call; run it between frames. Answers false
+  // once the window is closed or the game has asked to quit.
+  bool pumpEvents();
+  // Draws the scene as it stands, shows it and keeps the music in step with the scene.
+  void render();
+  // Draws the scene and writes the picture to a PNG file at the window's pixel size; answers
+  // false (and logs why) when the picture cannot be read or written.
+  bool saveScreenshot(const std::string& pngPath);
+
+  // Whether showing a frame waits for the display's refresh, so the caller need not pace frames.
+  bool vsync() const { return vsync_; }
+  // The SDL window, for a caller that wants to set its title or inject events.
+  SDL_Window* sdlWindow() const { return window_; }
+
+ private:
+  // Identifies one pointer: the mouse, or one finger on a touch screen.
+  using PointerId = std::pair<int, std::int64_t>;
+
+  // Closes whatever of SDL this window opened; safe to call twice.
+  void shutDown();
+  void handleEvent(const SDL_Event& event);
+  // A pointer went down at a canvas point: presses the button there, or focuses the field there.
+  void pointerDown(PointerId pointer, float canvasX, float canvasY);
+  // A pointer came up: releases its button, and clicks it when the pointer is still over it.
+  void pointerUp(PointerId pointer, float canvasX, float canvasY);
+  // Lets go of every held button without a click (the window lost the pointer).
+  void releaseAllPointers();
+  // Typing into the focused text field: each change goes through TextField::setText.
+  void typeText(const char* utf8);
+  void eraseTypedCharacter();
+  // Keyboard focus for a text field: SDL's text input runs only while a field has it.
+  void focusTextField(GameObject& object);
+  void endTextFocus();
+  // The focused text field, or nullptr (ending the focus) when its object is gone or hidden.
+  TextField* focusedTextField();
+  // Draws the frame without showing it.
+  void drawScene();
+
+  Engine& engine_;
+  DesktopWindowOptions options_;
+  bool videoStarted_ = false;
+  bool imageStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool vsync_ = false;
+  bool closed_ = false;
+  std::unique_ptr<desktop::SceneRenderer> scene_;
+  std::unique_ptr<desktop::MusicPlayer> music_;
+  // The button each pointer went down on, until it comes up; handles, since a press handler may
+  // remove the very button it was called for.
+  std::map<PointerId, ObjectRef> pressedButtons_;
+  ObjectRef focusedField_;  // the object of the text field being typed into, if any
+};
+
+}  // namespace platform
