@@ -70,8 +70,7 @@ void BM_FrameOnLargeLevel(benchmark::State& state) {
   Game game;
   game.start(3, largeLevel());
   for (auto _ : state) game.driver.frame();
-  state.counters["colliders"] =
-      static_cast<double>(game.app.engine().physics().colliderCount());
+  state.counters["colliders"] = static_cast<double>(game.app.engine().physics().colliderCount());
   state.counters["objects"] = static_cast<double>(game.app.engine().objects().size());
 }
 BENCHMARK(BM_FrameOnLargeLevel);

@@ -29,8 +29,12 @@ using platform::GameObject;
 
 namespace {
 
-json vec(platform::Vec3 v) { return json::array({v.x, v.y, v.z}); }
-json colour(platform::Colour c) { return json::array({c.r, c.g, c.b, c.a}); }
+json vec(platform::Vec3 v) {
+  return json::array({v.x, v.y, v.z});
+}
+json colour(platform::Colour c) {
+  return json::array({c.r, c.g, c.b, c.a});
+}
 json nameOf(const platform::ObjectRef& ref) {
   GameObject* object = ref.get();
   return object ? json(object->name()) : json(nullptr);
@@ -69,7 +73,7 @@ json snapshotJson(const game::objectValues& s) {
   out["isBoxColliderActive"] = s.isBoxColliderActive;
   out["boxOrderLayer"] = s.boxOrderLayer;
   out["boxColor"] = colour(s.boxColor);
-  static const char* kNumbers[9] = {"One", "Two", "Three", "Four", "Five",
+  static const char* kNumbers[9] = {"One", "Two",   "Three", "Four", "Five",
                                     "Six", "Seven", "Eight", "Nine"};
   for (int k = 1; k <= 9; ++k) {
     GameObject* cell = s.water(k).get();
@@ -87,11 +91,15 @@ json snapshotJson(const game::objectValues& s) {
   return out;
 }
 
-std::string shownText(const platform::Text* text) { return text ? text->text : std::string(); }
+std::string shownText(const platform::Text* text) {
+  return text ? text->text : std::string();
+}
 
 }  // namespace
 
-void ScriptDriver::ensureStarted() { game_.start(); }
+void ScriptDriver::ensureStarted() {
+  game_.start();
+}
 
 void ScriptDriver::frame() {
   ensureStarted();
@@ -300,7 +308,8 @@ std::string ScriptDriver::dump() {
   json panels = json::object();
   json buttons = json::object();
   for (GameObject* object : engine.objects()) {
-    if (object->getComponent<platform::Panel>()) panels[object->name()] = object->activeInHierarchy();
+    if (object->getComponent<platform::Panel>())
+      panels[object->name()] = object->activeInHierarchy();
     if (auto* button = object->getComponent<platform::Button>()) {
       buttons[button->id] = {{"shown", object->activeInHierarchy()},
                              {"interactable", button->interactable}};
@@ -325,12 +334,9 @@ std::string ScriptDriver::dump() {
   state["figures"] = figures;
 
   if (game::versus* series = game::versus::_versus) {
-    state["versus"] = {{"turns", series->turns},
-                       {"combinations", series->combinations},
-                       {"levelLoad", series->levelLoad},
-                       {"steps", series->steps},
-                       {"timer", series->timer},
-                       {"win", series->win},
+    state["versus"] = {{"turns", series->turns},         {"combinations", series->combinations},
+                       {"levelLoad", series->levelLoad}, {"steps", series->steps},
+                       {"timer", series->timer},         {"win", series->win},
                        {"levelsNo", series->levelsNo}};
   } else {
     state["versus"] = nullptr;

@@ -30,10 +30,14 @@ platform::Animator* turnAnimatorOf(const GameObject& box) {
 
 Vec3 unitStep(PushDirection direction) {
   switch (direction) {
-    case PushDirection::Up: return kStepUp;
-    case PushDirection::Down: return kStepDown;
-    case PushDirection::Right: return kStepRight;
-    case PushDirection::Left: return kStepLeft;
+    case PushDirection::Up:
+      return kStepUp;
+    case PushDirection::Down:
+      return kStepDown;
+    case PushDirection::Right:
+      return kStepRight;
+    case PushDirection::Left:
+      return kStepLeft;
   }
   return {};
 }
@@ -57,20 +61,32 @@ GameManager* Block::levelController() const {
 
 bool Block::pending(PushDirection direction) const {
   switch (direction) {
-    case PushDirection::Up: return upMove;
-    case PushDirection::Down: return downMove;
-    case PushDirection::Right: return rightMove;
-    case PushDirection::Left: return leftMove;
+    case PushDirection::Up:
+      return upMove;
+    case PushDirection::Down:
+      return downMove;
+    case PushDirection::Right:
+      return rightMove;
+    case PushDirection::Left:
+      return leftMove;
   }
   return false;
 }
 
 void Block::setPending(PushDirection direction, bool value) {
   switch (direction) {
-    case PushDirection::Up: upMove = value; break;
-    case PushDirection::Down: downMove = value; break;
-    case PushDirection::Right: rightMove = value; break;
-    case PushDirection::Left: leftMove = value; break;
+    case PushDirection::Up:
+      upMove = value;
+      break;
+    case PushDirection::Down:
+      downMove = value;
+      break;
+    case PushDirection::Right:
+      rightMove = value;
+      break;
+    case PushDirection::Left:
+      leftMove = value;
+      break;
   }
 }
 
@@ -125,8 +141,8 @@ bool Block::Valid() {
   if (!footprint || !footprintInfo(*footprint).hasPattern) return false;
 
   std::optional<PushDirection> direction;
-  for (PushDirection candidate : {PushDirection::Up, PushDirection::Down, PushDirection::Right,
-                                  PushDirection::Left}) {
+  for (PushDirection candidate :
+       {PushDirection::Up, PushDirection::Down, PushDirection::Right, PushDirection::Left}) {
     if (pending(candidate)) {
       direction = candidate;
       setPending(candidate, false);
@@ -217,8 +233,8 @@ void Block::frameTick() {
   GameObject& box = gameObject();
   if (moveable) {
     if ((destination - box.position()).squaredLength() != 0.0f) {
-      box.setPosition(platform::moveTowards(box.position(), destination,
-                                            speed * engine().deltaTime()));
+      box.setPosition(
+          platform::moveTowards(box.position(), destination, speed * engine().deltaTime()));
     } else {
       box.setPosition(snapToGrid(box.position()));
     }

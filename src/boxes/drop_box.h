@@ -8,8 +8,8 @@ namespace game {
 
 class DropBox : public platform::Behaviour {
  public:
-  bool isTrigger = false;            // the probe lies on a water cell
-  platform::ObjectRef gameObject1;   // that water cell
+  bool isTrigger = false;           // the probe lies on a water cell
+  platform::ObjectRef gameObject1;  // that water cell
 
   void start() override;
   void onContactEnter(platform::BoxCollider2D& other) override;

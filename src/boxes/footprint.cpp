@@ -34,7 +34,10 @@ struct PatternRow {
 
 const std::vector<PatternRow>& patterns() {
   static const std::vector<PatternRow> rows = {
-      {Footprint::Box1x1, {{0, 0.5f, 0.5f}}, {{0, -0.5f, 0.5f}}, {{0.5f, 0, 0.5f}},
+      {Footprint::Box1x1,
+       {{0, 0.5f, 0.5f}},
+       {{0, -0.5f, 0.5f}},
+       {{0.5f, 0, 0.5f}},
        {{-0.5f, 0, 0.5f}}},
       {Footprint::Box1x2,
        {{0, 1, 1}},
@@ -55,17 +58,32 @@ const std::vector<PatternRow>& patterns() {
        {{0, 4.5f, 0.5f}},
        {{0, -0.5f, 0.5f}},
        {{0.5f, 0, 0.5f}, {0.5f, 1, 0.5f}, {0.5f, 2, 0.5f}, {0.5f, 3, 0.5f}, {0.5f, 4, 0.5f}},
-       {{-0.5f, 0, 0.5f}, {-0.5f, 1, 0.5f}, {-0.5f, 2, 0.5f}, {-0.5f, 3, 0.5f},
-        {-0.5f, 4, 0.5f}}},
+       {{-0.5f, 0, 0.5f}, {-0.5f, 1, 0.5f}, {-0.5f, 2, 0.5f}, {-0.5f, 3, 0.5f}, {-0.5f, 4, 0.5f}}},
       {Footprint::Box1x11,
        {{0, 5.5f, 0.5f}},
        {{0, -5.5f, 0.5f}},
-       {{0.5f, 0, 0.5f}, {0.5f, 1, 0.5f}, {0.5f, 2, 0.5f}, {0.5f, 3, 0.5f}, {0.5f, 4, 0.5f},
-        {0.5f, 5, 0.5f}, {0.5f, -1, 0.5f}, {0.5f, -2, 0.5f}, {0.5f, -3, 0.5f},
-        {0.5f, -4, 0.5f}, {0.5f, -5, 0.5f}},
-       {{-0.5f, 0, 0.5f}, {-0.5f, 1, 0.5f}, {-0.5f, 2, 0.5f}, {-0.5f, 3, 0.5f},
-        {-0.5f, 4, 0.5f}, {-0.5f, 5, 0.5f}, {-0.5f, -1, 0.5f}, {-0.5f, -2, 0.5f},
-        {-0.5f, -3, 0.5f}, {-0.5f, -4, 0.5f}, {-0.5f, -5, 0.5f}}},
+       {{0.5f, 0, 0.5f},
+        {0.5f, 1, 0.5f},
+        {0.5f, 2, 0.5f},
+        {0.5f, 3, 0.5f},
+        {0.5f, 4, 0.5f},
+        {0.5f, 5, 0.5f},
+        {0.5f, -1, 0.5f},
+        {0.5f, -2, 0.5f},
+        {0.5f, -3, 0.5f},
+        {0.5f, -4, 0.5f},
+        {0.5f, -5, 0.5f}},
+       {{-0.5f, 0, 0.5f},
+        {-0.5f, 1, 0.5f},
+        {-0.5f, 2, 0.5f},
+        {-0.5f, 3, 0.5f},
+        {-0.5f, 4, 0.5f},
+        {-0.5f, 5, 0.5f},
+        {-0.5f, -1, 0.5f},
+        {-0.5f, -2, 0.5f},
+        {-0.5f, -3, 0.5f},
+        {-0.5f, -4, 0.5f},
+        {-0.5f, -5, 0.5f}}},
       {Footprint::Box2x1,
        {{0, 0.5f, 0.5f}, {-1, 0.5f, 0.5f}},
        {{0, -0.5f, 0.5f}, {-1, -0.5f, 0.5f}},
@@ -98,10 +116,12 @@ const std::vector<PatternRow>& patterns() {
        {{-1.5f, 0, 1}, {-1.5f, -1, 1}, {-1.5f, 1, 0.5f}}},
       {Footprint::Box5x5,
        {{0, 2.5f, 0.5f}, {-1, 2.5f, 0.5f}, {1, 2.5f, 0.5f}, {-2, 2.5f, 0.5f}, {2, 2.5f, 0.5f}},
-       {{0, -2.5f, 0.5f}, {-1, -2.5f, 0.5f}, {1, -2.5f, 0.5f}, {-2, -2.5f, 0.5f},
-        {2, -2.5f, 0.5f}},
+       {{0, -2.5f, 0.5f}, {-1, -2.5f, 0.5f}, {1, -2.5f, 0.5f}, {-2, -2.5f, 0.5f}, {2, -2.5f, 0.5f}},
        {{2.5f, 0, 0.5f}, {2.5f, 1, 0.5f}, {2.5f, -1, 0.5f}, {2.5f, -2, 0.5f}, {2.5f, 2, 0.5f}},
-       {{-2.5f, 0, 0.5f}, {-2.5f, 1, 0.5f}, {-2.5f, -1, 0.5f}, {-2.5f, -2, 0.5f},
+       {{-2.5f, 0, 0.5f},
+        {-2.5f, 1, 0.5f},
+        {-2.5f, -1, 0.5f},
+        {-2.5f, -2, 0.5f},
         {-2.5f, 2, 0.5f}}},
   };
   return rows;
@@ -124,10 +144,14 @@ std::span<const FootprintProbe> probePattern(Footprint footprint, PushDirection 
   for (const PatternRow& row : patterns()) {
     if (row.footprint != footprint) continue;
     switch (direction) {
-      case PushDirection::Up: return row.up;
-      case PushDirection::Down: return row.down;
-      case PushDirection::Right: return row.right;
-      case PushDirection::Left: return row.left;
+      case PushDirection::Up:
+        return row.up;
+      case PushDirection::Down:
+        return row.down;
+      case PushDirection::Right:
+        return row.right;
+      case PushDirection::Left:
+        return row.left;
     }
   }
   return {};
@@ -137,21 +161,36 @@ namespace {
 
 bool* flagOf(Block& block, Footprint footprint) {
   switch (footprint) {
-    case Footprint::Box1x1: return &block.box1x1;
-    case Footprint::Box1x2: return &block.box1x2;
-    case Footprint::Box1x3: return &block.box1x3;
-    case Footprint::Box1x4: return &block.box1x4;
-    case Footprint::Box1x5: return &block.box1x5;
-    case Footprint::Box1x11: return &block.box1x11;
-    case Footprint::Box2x1: return &block.box2x1;
-    case Footprint::Box2x2: return &block.box2x2;
-    case Footprint::Box2x3: return &block.box2x3;
-    case Footprint::Box3x1: return &block.box3x1;
-    case Footprint::Box3x2: return &block.box3x2;
-    case Footprint::Box3x3: return &block.box3x3;
-    case Footprint::Box5x5: return &block.box5x5;
-    case Footprint::Box4x1: return &block.box4x1;
-    case Footprint::Box5x1: return &block.box5x1;
+    case Footprint::Box1x1:
+      return &block.box1x1;
+    case Footprint::Box1x2:
+      return &block.box1x2;
+    case Footprint::Box1x3:
+      return &block.box1x3;
+    case Footprint::Box1x4:
+      return &block.box1x4;
+    case Footprint::Box1x5:
+      return &block.box1x5;
+    case Footprint::Box1x11:
+      return &block.box1x11;
+    case Footprint::Box2x1:
+      return &block.box2x1;
+    case Footprint::Box2x2:
+      return &block.box2x2;
+    case Footprint::Box2x3:
+      return &block.box2x3;
+    case Footprint::Box3x1:
+      return &block.box3x1;
+    case Footprint::Box3x2:
+      return &block.box3x2;
+    case Footprint::Box3x3:
+      return &block.box3x3;
+    case Footprint::Box5x5:
+      return &block.box5x5;
+    case Footprint::Box4x1:
+      return &block.box4x1;
+    case Footprint::Box5x1:
+      return &block.box5x1;
   }
   return nullptr;
 }

@@ -13,8 +13,21 @@ namespace game {
 class Block;
 
 enum class Footprint {
-  Box1x1, Box1x2, Box1x3, Box1x4, Box1x5, Box1x11, Box2x1, Box2x2, Box2x3,
-  Box3x1, Box3x2, Box3x3, Box5x5, Box4x1, Box5x1
+  Box1x1,
+  Box1x2,
+  Box1x3,
+  Box1x4,
+  Box1x5,
+  Box1x11,
+  Box2x1,
+  Box2x2,
+  Box2x3,
+  Box3x1,
+  Box3x2,
+  Box3x3,
+  Box5x5,
+  Box4x1,
+  Box5x1
 };
 inline constexpr int kFootprintCount = 15;
 
@@ -35,9 +48,9 @@ struct FootprintInfo {
   int width;
   int height;
   int minDx, maxDx, minDy, maxDy;  // cells relative to the pivot cell
-  bool dryRule;     // moves only where its probes meet nothing at all
-  int sinkProbes;   // water probes read by the sink check; 0 never sinks
-  bool hasPattern;  // box4x1 and box5x1 refuse every push
+  bool dryRule;                    // moves only where its probes meet nothing at all
+  int sinkProbes;                  // water probes read by the sink check; 0 never sinks
+  bool hasPattern;                 // box4x1 and box5x1 refuse every push
 };
 
 const FootprintInfo& footprintInfo(Footprint footprint);

@@ -26,7 +26,9 @@ void setText(platform::Text* text, std::string value) {
   if (text) text->text = std::move(value);
 }
 
-bool lastOfGroup(int level) { return level % 10 == 9 && level >= 9 && level <= 59; }
+bool lastOfGroup(int level) {
+  return level % 10 == 9 && level >= 9 && level <= 59;
+}
 
 }  // namespace
 
@@ -149,11 +151,17 @@ void GameManager::Next() {
   }
 }
 
-void GameManager::Restart() { engine().loadScene(kGameplayScene); }
+void GameManager::Restart() {
+  engine().loadScene(kGameplayScene);
+}
 
-void GameManager::Home() { engine().loadScene(kMainMenuScene); }
+void GameManager::Home() {
+  engine().loadScene(kMainMenuScene);
+}
 
-void GameManager::WinScreen() { show(winScreen, true); }
+void GameManager::WinScreen() {
+  show(winScreen, true);
+}
 
 void GameManager::VersusWinScreen() {
   const bool won = versus::_versus && versus::_versus->win;
@@ -208,9 +216,13 @@ void GameManager::twoPlayerChange() {
   }
 }
 
-void GameManager::threePlayerChange() { changeAmong(3); }
+void GameManager::threePlayerChange() {
+  changeAmong(3);
+}
 
-void GameManager::fourPlayerChange() { changeAmong(4); }
+void GameManager::fourPlayerChange() {
+  changeAmong(4);
+}
 
 void GameManager::changeAmong(int figures) {
   int k = 0;

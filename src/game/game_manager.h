@@ -38,7 +38,7 @@ class GameManager : public platform::Behaviour {
   GameObject* undoScreen = nullptr;
   GameObject* undoButton = nullptr;
   Undo* undo = nullptr;
-  int countStep = 0;       // steps taken in this level
+  int countStep = 0;        // steps taken in this level
   float timercheck = 0.0f;  // seconds played in this level
   platform::Text* step = nullptr;
   platform::Text* timer = nullptr;

@@ -54,17 +54,15 @@ GameObject& makeControlSet(platform::Engine& engine, GameObject& canvas, int k, 
     void (Move::*press)();
     void (Move::*release)();
   };
-  const Arrow arrows[4] = {{"up", "\xe2\x96\xb2", 120, 672, &Move::OnClickUp, &Move::OnReleaseUp},
-                           {"down", "\xe2\x96\xbc", 120, 862, &Move::OnClickDown,
-                            &Move::OnReleaseDown},
-                           {"right", "\xe2\x96\xb6", 222, 767, &Move::OnClickRight,
-                            &Move::OnReleaseRight},
-                           {"left", "\xe2\x97\x80", 18, 767, &Move::OnClickLeft,
-                            &Move::OnReleaseLeft}};
+  const Arrow arrows[4] = {
+      {"up", "\xe2\x96\xb2", 120, 672, &Move::OnClickUp, &Move::OnReleaseUp},
+      {"down", "\xe2\x96\xbc", 120, 862, &Move::OnClickDown, &Move::OnReleaseDown},
+      {"right", "\xe2\x96\xb6", 222, 767, &Move::OnClickRight, &Move::OnReleaseRight},
+      {"left", "\xe2\x97\x80", 18, 767, &Move::OnClickLeft, &Move::OnReleaseLeft}};
   for (const Arrow& arrow : arrows) {
-    platform::Button& button = ui::button(engine, std::string("Arrow_") + arrow.name, &set,
-                                          prefix + arrow.name, arrow.label, arrow.x, arrow.y,
-                                          100.0f, 88.0f, {}, colour);
+    platform::Button& button =
+        ui::button(engine, std::string("Arrow_") + arrow.name, &set, prefix + arrow.name,
+                   arrow.label, arrow.x, arrow.y, 100.0f, 88.0f, {}, colour);
     auto press = arrow.press;
     auto release = arrow.release;
     button.onPress.push_back([&move, press] { (move.*press)(); });
@@ -100,10 +98,12 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
                                         platform::kCanvasHeight);
 
   // Top bar: home, restart, steps, time, pause.
-  ui::button(engine, "Home", &canvas, "home", "Home", 10, 22, 84, 52, [&level] { level.Home(); },
-             ui::kQuietButtonColour);
-  ui::button(engine, "Restart", &canvas, "restart", "Restart", 100, 22, 106, 52,
-             [&level] { level.Restart(); }, ui::kQuietButtonColour);
+  ui::button(
+      engine, "Home", &canvas, "home", "Home", 10, 22, 84, 52, [&level] { level.Home(); },
+      ui::kQuietButtonColour);
+  ui::button(
+      engine, "Restart", &canvas, "restart", "Restart", 100, 22, 106, 52,
+      [&level] { level.Restart(); }, ui::kQuietButtonColour);
   ui::text(engine, "StepCaption", &canvas, "STEPS", 212, 8, 110, 20, 15.0f);
   ui::text(engine, "TimeCaption", &canvas, "TIME", 326, 8, 110, 20, 15.0f);
   platform::Text& stepText = ui::text(engine, "Step", &canvas, "0", 212, 30, 110, 46, 32.0f);
@@ -140,29 +140,31 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   for (GameObject* figure : figures) figure->getComponent<Move>()->changerPlayer = &change;
 
   // Undo asks before it takes a move back.
-  GameObject& undoScreen =
-      ui::panel(engine, "UndoScreen", &canvas, 0, 0, platform::kCanvasWidth, platform::kCanvasHeight);
-  platform::Button& undoButton =
-      ui::button(engine, "UndoButton", &canvas, "undo", "Undo", 360, 784, 160, 80,
-                 [&undoScreen] { undoScreen.setActive(true); }, ui::kQuietButtonColour);
+  GameObject& undoScreen = ui::panel(engine, "UndoScreen", &canvas, 0, 0, platform::kCanvasWidth,
+                                     platform::kCanvasHeight);
+  platform::Button& undoButton = ui::button(
+      engine, "UndoButton", &canvas, "undo", "Undo", 360, 784, 160, 80,
+      [&undoScreen] { undoScreen.setActive(true); }, ui::kQuietButtonColour);
   level.undoButton = &undoButton.gameObject();
   level.undoScreen = &undoScreen;
   ui::text(engine, "Question", &undoScreen, "Take back the last push?", 40, 360, 460, 60, 30.0f);
   ui::button(engine, "Confirm", &undoScreen, "undo.confirm", "Undo", 80, 460, 170, 80,
              [&level] { level.UndoGame(); });
-  ui::button(engine, "Cancel", &undoScreen, "undo.cancel", "Cancel", 290, 460, 170, 80,
-             [&undoScreen] { undoScreen.setActive(false); }, ui::kQuietButtonColour);
+  ui::button(
+      engine, "Cancel", &undoScreen, "undo.cancel", "Cancel", 290, 460, 170, 80,
+      [&undoScreen] { undoScreen.setActive(false); }, ui::kQuietButtonColour);
   undoScreen.setActive(false);
 
   // Pause holds the timer until the player resumes.
-  GameObject& pausePanel =
-      ui::panel(engine, "PausePanel", &canvas, 0, 0, platform::kCanvasWidth, platform::kCanvasHeight);
-  ui::button(engine, "Pause", &canvas, "pause", "Pause", 444, 22, 86, 52,
-             [&level, &pausePanel] {
-               level.PauseTimer();
-               pausePanel.setActive(true);
-             },
-             ui::kQuietButtonColour);
+  GameObject& pausePanel = ui::panel(engine, "PausePanel", &canvas, 0, 0, platform::kCanvasWidth,
+                                     platform::kCanvasHeight);
+  ui::button(
+      engine, "Pause", &canvas, "pause", "Pause", 444, 22, 86, 52,
+      [&level, &pausePanel] {
+        level.PauseTimer();
+        pausePanel.setActive(true);
+      },
+      ui::kQuietButtonColour);
   ui::text(engine, "Paused", &pausePanel, "Paused", 40, 360, 460, 70, 44.0f);
   ui::button(engine, "Resume", &pausePanel, "resume", "Resume", 170, 470, 200, 86,
              [&level, &pausePanel] {
@@ -171,13 +173,14 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
              });
   pausePanel.setActive(false);
 
-  GameObject& winScreen =
-      ui::panel(engine, "WinScreen", &canvas, 0, 0, platform::kCanvasWidth, platform::kCanvasHeight);
+  GameObject& winScreen = ui::panel(engine, "WinScreen", &canvas, 0, 0, platform::kCanvasWidth,
+                                    platform::kCanvasHeight);
   ui::text(engine, "Complete", &winScreen, "Level complete!", 40, 340, 460, 70, 44.0f);
   ui::button(engine, "Next", &winScreen, "next", "Next", 170, 460, 200, 86,
              [&level] { level.Next(); });
-  ui::button(engine, "WinHome", &winScreen, "win.home", "Home", 170, 570, 200, 70,
-             [&level] { level.Home(); }, ui::kQuietButtonColour);
+  ui::button(
+      engine, "WinHome", &winScreen, "win.home", "Home", 170, 570, 200, 70,
+      [&level] { level.Home(); }, ui::kQuietButtonColour);
   winScreen.setActive(false);
   level.winScreen = &winScreen;
 
@@ -185,8 +188,8 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
                                           platform::kCanvasWidth, platform::kCanvasHeight);
   platform::Text& winText =
       ui::text(engine, "WinText", &versusWinScreen, "New record!", 40, 340, 460, 70, 44.0f);
-  platform::Text& loseText = ui::text(engine, "LoseText", &versusWinScreen,
-                                      "No record this time", 40, 340, 460, 70, 36.0f);
+  platform::Text& loseText = ui::text(engine, "LoseText", &versusWinScreen, "No record this time",
+                                      40, 340, 460, 70, 36.0f);
   winText.gameObject().setActive(false);
   loseText.gameObject().setActive(false);
   ui::button(engine, "VersusHome", &versusWinScreen, "vswin.home", "Home", 170, 470, 200, 86,

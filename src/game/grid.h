@@ -27,7 +27,9 @@ inline Vec3 snapToGrid(Vec3 position) {
 }
 
 // Two positions are the same place when their squared distance is below 1e-10.
-inline bool samePosition(Vec3 a, Vec3 b) { return (a - b).squaredLength() < 1e-10f; }
+inline bool samePosition(Vec3 a, Vec3 b) {
+  return (a - b).squaredLength() < 1e-10f;
+}
 
 // The unit steps of the four directions.
 inline constexpr Vec3 kStepUp{0.0f, 1.0f, 0.0f};

@@ -33,9 +33,15 @@ char LevelDefinition::at(int x, int y) const {
 
 namespace {
 
-bool isBoxLetter(char c) { return c >= 'a' && c <= 'z'; }
-bool isMarker(char c) { return c >= '1' && c <= '4'; }
-bool isBoardCell(char c) { return c != ' '; }
+bool isBoxLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
+bool isMarker(char c) {
+  return c >= '1' && c <= '4';
+}
+bool isBoardCell(char c) {
+  return c != ' ';
+}
 constexpr std::string_view kLegend = "#.~E1234+-| and a-z";
 
 std::string_view trim(std::string_view text) {
@@ -96,8 +102,7 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
       }
       const std::string_view key = trim(line.substr(0, colon));
       const std::string_view value = trim(line.substr(colon + 1));
-      const int valueColumn =
-          static_cast<int>(lines[i].find(value.empty() ? ":" : value) + 1);
+      const int valueColumn = static_cast<int>(lines[i].find(value.empty() ? ":" : value) + 1);
       if (key == "title") {
         level.title = value;
       } else if (key == "solution") {
@@ -107,13 +112,14 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
         const auto parsed = std::from_chars(value.data(), value.data() + value.size(), speed);
         if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() ||
             !(speed > 0.0f) || !std::isfinite(speed)) {
-          return fail(lineNumber, valueColumn, "boxspeed must be a positive number of cells per second");
+          return fail(lineNumber, valueColumn,
+                      "boxspeed must be a positive number of cells per second");
         }
         level.boxSpeed = speed;
       } else {
-        return fail(lineNumber, 1,
-                    "unknown header key '" + std::string(key) +
-                        "' (known: title, solution, boxspeed)");
+        return fail(
+            lineNumber, 1,
+            "unknown header key '" + std::string(key) + "' (known: title, solution, boxspeed)");
       }
     }
   }
@@ -145,7 +151,12 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
       const char c = level.at(x, y);
       const Cell cell{x, y};
       switch (c) {
-        case ' ': case '#': case '~': case '+': case '-': case '|':
+        case ' ':
+        case '#':
+        case '~':
+        case '+':
+        case '-':
+        case '|':
           break;
         case '.':
           break;
@@ -196,8 +207,7 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
     const std::optional<Footprint> footprint = footprintOfSize(width, height);
     if (!footprint) {
       return failAt(cells[0], std::string("box '") + letter + "' is " + std::to_string(width) +
-                                  "x" + std::to_string(height) + "; boxes are " +
-                                  footprintList());
+                                  "x" + std::to_string(height) + "; boxes are " + footprintList());
     }
     const FootprintInfo& info = footprintInfo(*footprint);
     LevelBox box;
@@ -283,13 +293,15 @@ constexpr Colour kExitColour{0.30f, 0.75f, 0.42f, 1.0f};
 constexpr Colour kHurdleColour{0.86f, 0.38f, 0.30f, 1.0f};
 
 Colour boxColour(char letter) {
-  static constexpr Colour palette[] = {
-      {0.78f, 0.55f, 0.30f, 1.0f}, {0.62f, 0.45f, 0.75f, 1.0f}, {0.85f, 0.70f, 0.25f, 1.0f},
-      {0.40f, 0.65f, 0.60f, 1.0f}, {0.80f, 0.45f, 0.55f, 1.0f}, {0.55f, 0.62f, 0.35f, 1.0f}};
+  static constexpr Colour palette[] = {{0.78f, 0.55f, 0.30f, 1.0f}, {0.62f, 0.45f, 0.75f, 1.0f},
+                                       {0.85f, 0.70f, 0.25f, 1.0f}, {0.40f, 0.65f, 0.60f, 1.0f},
+                                       {0.80f, 0.45f, 0.55f, 1.0f}, {0.55f, 0.62f, 0.35f, 1.0f}};
   return palette[(letter - 'a') % 6];
 }
 
-Vec3 at(Cell cell) { return {static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f}; }
+Vec3 at(Cell cell) {
+  return {static_cast<float>(cell.x), static_cast<float>(cell.y), 0.0f};
+}
 
 template <class T, class... Args>
 std::function<void(platform::GameObject&)> add(Args... args) {
@@ -396,8 +408,8 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
 
   Prefab& look = root.addChild({});
   look.name = "Sprite";
-  look.components.push_back(sprite(SpriteShape::HurdlePivot, kHurdleColour, kHurdleOrder + 1,
-                                   0.5f, 0.5f));
+  look.components.push_back(
+      sprite(SpriteShape::HurdlePivot, kHurdleColour, kHurdleOrder + 1, 0.5f, 0.5f));
   for (int arm : hurdle.arms) {
     const int direction = arm - 1;
     Prefab& bar = look.addChild({});
@@ -420,8 +432,9 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
       face.localPosition = {static_cast<float>(kDirX[direction]),
                             static_cast<float>(kDirY[direction])};
       // The two faces overlap across the arm's centre line, so that no probe slips between them.
-      face.components.push_back(side == 0 ? armCollider(direction, -0.5f, 0.45f, -0.05f, 0.5f, true)
-                                          : armCollider(direction, -0.5f, 0.45f, -0.5f, 0.05f, true));
+      face.components.push_back(side == 0
+                                    ? armCollider(direction, -0.5f, 0.45f, -0.05f, 0.5f, true)
+                                    : armCollider(direction, -0.5f, 0.45f, -0.5f, 0.05f, true));
       const hurdlesBool start = flags[static_cast<std::size_t>(faceNumber - 1)];
       face.components.push_back([=](platform::GameObject& object) {
         auto& behaviour = object.addComponent<MoveParent>();

@@ -44,9 +44,9 @@ struct LevelHurdle {
   Cell pivot;
   std::vector<int> armDirections;  // the map's arms, clockwise from right
   int armCount = 0;
-  bool straight = false;     // two opposite arms
-  int orientation = 1;       // where arm 1 points: 1 right, 2 down, 3 left, 4 up
-  std::vector<int> arms;     // the arm numbers 1 to 4 that exist
+  bool straight = false;  // two opposite arms
+  int orientation = 1;    // where arm 1 points: 1 right, 2 down, 3 left, 4 up
+  std::vector<int> arms;  // the arm numbers 1 to 4 that exist
 };
 
 struct LevelDefinition {

@@ -75,8 +75,7 @@ std::string LevelLibrary::problem(int number) const {
     return "Level " + std::to_string(number) + " does not exist; back to the main menu";
   }
   if (found->second.error) {
-    return "Level " + std::to_string(number) + " cannot be played: " +
-           found->second.error->text();
+    return "Level " + std::to_string(number) + " cannot be played: " + found->second.error->text();
   }
   return {};
 }

@@ -16,7 +16,7 @@ inline constexpr const char* kTagGameController = "GameController";
 // Figures 1 to 4.
 inline constexpr const char* kFigureTags[4] = {"Player", "Player1", "Player2", "Player3"};
 // Hurdle faces 1 to 8.
-inline constexpr const char* kFaceTags[8] = {"one", "two",   "three", "four",
+inline constexpr const char* kFaceTags[8] = {"one",  "two", "three", "four",
                                              "five", "six", "seven", "eight"};
 
 // Objects looked up by name.

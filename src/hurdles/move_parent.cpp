@@ -48,9 +48,17 @@ void MoveParent::applyOrientation(int orientation) {
 }
 
 // Each is named after the two faces that then receive rightMove.
-void MoveParent::State4_7() { applyOrientation(1); }
-void MoveParent::State2_5() { applyOrientation(2); }
-void MoveParent::State3_8() { applyOrientation(3); }
-void MoveParent::State1_6() { applyOrientation(4); }
+void MoveParent::State4_7() {
+  applyOrientation(1);
+}
+void MoveParent::State2_5() {
+  applyOrientation(2);
+}
+void MoveParent::State3_8() {
+  applyOrientation(3);
+}
+void MoveParent::State1_6() {
+  applyOrientation(4);
+}
 
 }  // namespace game

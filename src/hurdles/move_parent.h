@@ -10,16 +10,15 @@ class Undo;
 
 class MoveParent : public platform::Behaviour {
  public:
-  bool onWater = false;          // the face lies on a water cell
-  bool doubleJumpCheck = false;  // the last sweep check's first probe met water
+  bool onWater = false;                    // the face lies on a water cell
+  bool doubleJumpCheck = false;            // the last sweep check's first probe met water
   platform::GameObject* parent = nullptr;  // the hurdle root
   // The faces of the same hurdle by name, this one included; missing faces stay empty.
   MoveParent *one = nullptr, *two = nullptr, *three = nullptr, *four = nullptr;
   MoveParent *five = nullptr, *six = nullptr, *seven = nullptr, *eight = nullptr;
   Undo* undo = nullptr;
   // The hurdle's shape; exactly one is set, the same on every face.
-  bool oneSided = false, twoSided = false, twoSidedL = false, threeSided = false,
-       fourSided = false;
+  bool oneSided = false, twoSided = false, twoSidedL = false, threeSided = false, fourSided = false;
   // Orientation flags: the way a figure must move to push this face; exactly one is set.
   bool downMove = false, leftMove = false, upMove = false, rightMove = false;
 

@@ -20,9 +20,9 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   GameObject& canvas = engine.createObject("Canvas");
   canvas.addComponent<platform::UiRect>(0.0f, 0.0f, platform::kCanvasWidth,
                                         platform::kCanvasHeight);
-  GameObject& home = ui::panel(engine, "Home", &canvas, 0, 0, platform::kCanvasWidth,
-                               platform::kCanvasHeight, ui::Colour{0.09f, 0.10f, 0.13f, 1.0f},
-                               false);
+  GameObject& home =
+      ui::panel(engine, "Home", &canvas, 0, 0, platform::kCanvasWidth, platform::kCanvasHeight,
+                ui::Colour{0.09f, 0.10f, 0.13f, 1.0f}, false);
 
   GameObject& managerObject = engine.createObject("MainManager");
   auto& menu = managerObject.addComponent<MainManager>();
@@ -59,8 +59,9 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
              [&menu] { menu.LoadLevel(); });
 
   // Music switch with its indicator.
-  ui::button(engine, "Music", &home, "music", "Music", 394, 734, 120, 64,
-             [&menu] { menu.MusicControl(); }, ui::kQuietButtonColour);
+  ui::button(
+      engine, "Music", &home, "music", "Music", 394, 734, 120, 64, [&menu] { menu.MusicControl(); },
+      ui::kQuietButtonColour);
   platform::Text& musicOff =
       ui::text(engine, "MusicOff", &home, "music off", 394, 800, 120, 28, 18.0f);
   menu.musicOff = &musicOff.gameObject();
@@ -84,8 +85,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   ui::text(engine, "LoadingText", &loading, "Loading...", 40, 440, 460, 80, 40.0f);
   loading.addComponent<StartsHidden>();
 
-  platform::Text& downloaded =
-      ui::text(engine, "DownloadText", &home, "", 20, 900, 500, 40, 20.0f);
+  platform::Text& downloaded = ui::text(engine, "DownloadText", &home, "", 20, 900, 500, 40, 20.0f);
   downloaded.gameObject().setActive(false);
   series.downloadText = downloaded.gameObject().ref();
 

@@ -136,7 +136,9 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
   return nullptr;
 }
 
-Engine::CreationScope::CreationScope(Engine& engine) : engine_(engine) { ++engine_.creationDepth_; }
+Engine::CreationScope::CreationScope(Engine& engine) : engine_(engine) {
+  ++engine_.creationDepth_;
+}
 
 Engine::CreationScope::~CreationScope() {
   if (--engine_.creationDepth_ == 0) engine_.runCreationSteps();
@@ -161,7 +163,9 @@ void Engine::registerScene(std::string name, SceneBuilder build) {
   scenes_[std::move(name)] = std::move(build);
 }
 
-void Engine::loadScene(std::string name) { pendingScene_ = std::move(name); }
+void Engine::loadScene(std::string name) {
+  pendingScene_ = std::move(name);
+}
 
 void Engine::loadSceneNow(const std::string& name) {
   auto scene = scenes_.find(name);
@@ -279,7 +283,8 @@ void Engine::destroyObject(GameObject& object, bool notifyContacts) {
   for (const auto& component : object.components_) {
     if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
       stopRoutinesOf(*behaviour);
-      std::replace(behaviours_.begin(), behaviours_.end(), behaviour, static_cast<Behaviour*>(nullptr));
+      std::replace(behaviours_.begin(), behaviours_.end(), behaviour,
+                   static_cast<Behaviour*>(nullptr));
       std::replace(pendingCreate_.begin(), pendingCreate_.end(), behaviour,
                    static_cast<Behaviour*>(nullptr));
     } else if (auto* collider = dynamic_cast<BoxCollider2D*>(component.get())) {
@@ -386,9 +391,8 @@ void Engine::killRoutine(RunningRoutine& routine) {
 }
 
 std::size_t Engine::runningRoutineCount() const {
-  return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(), [](const auto& r) {
-    return r->handle && !r->dead;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      routines_.begin(), routines_.end(), [](const auto& r) { return r->handle && !r->dead; }));
 }
 
 // --- Behaviour ---
@@ -397,6 +401,8 @@ bool Behaviour::startRoutine(Routine routine) {
   return engine().startRoutine(*this, std::move(routine));
 }
 
-void Behaviour::stopAllRoutines() { engine().stopRoutinesOf(*this); }
+void Behaviour::stopAllRoutines() {
+  engine().stopRoutinesOf(*this);
+}
 
 }  // namespace platform

@@ -159,8 +159,8 @@ class Engine {
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<GameObject*> order_;        // creation order; null entries are compacted away
-  std::vector<Behaviour*> behaviours_;    // creation order
+  std::vector<GameObject*> order_;         // creation order; null entries are compacted away
+  std::vector<Behaviour*> behaviours_;     // creation order
   std::vector<Behaviour*> pendingCreate_;  // waiting for their creation step
   int creationDepth_ = 0;
   std::vector<std::unique_ptr<RunningRoutine>> routines_;

@@ -41,10 +41,14 @@ inline Vec3 rotateZ(Vec3 v, float degrees) {
   const double turns = std::fmod(static_cast<double>(degrees), 360.0);
   if (std::fmod(turns, 90.0) == 0.0) {
     switch (static_cast<int>((turns < 0 ? turns + 360.0 : turns) / 90.0)) {
-      case 1: return {-v.y, v.x, v.z};
-      case 2: return {-v.x, -v.y, v.z};
-      case 3: return {v.y, -v.x, v.z};
-      default: return v;
+      case 1:
+        return {-v.y, v.x, v.z};
+      case 2:
+        return {-v.x, -v.y, v.z};
+      case 3:
+        return {v.y, -v.x, v.z};
+      default:
+        return v;
     }
   }
   const double radians = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;

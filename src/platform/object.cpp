@@ -4,7 +4,9 @@
 
 namespace platform {
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+  return owner_->engine();
+}
 
 ObjectRef::ObjectRef(const GameObject* object) {
   if (object == nullptr) return;

@@ -39,8 +39,8 @@ WorldBox placeOf(const BoxCollider2D& collider) {
 // Projects a box on a unit axis: centre projection and half width.
 void project(const WorldBox& box, double ax, double ay, double& centre, double& radius) {
   centre = box.cx * ax + box.cy * ay;
-  const double ux = box.cosA, uy = box.sinA;    // box's own x axis
-  const double vx = -box.sinA, vy = box.cosA;   // box's own y axis
+  const double ux = box.cosA, uy = box.sinA;   // box's own x axis
+  const double vx = -box.sinA, vy = box.cosA;  // box's own y axis
   radius = box.hx * std::abs(ux * ax + uy * ay) + box.hy * std::abs(vx * ax + vy * ay);
 }
 
@@ -50,14 +50,21 @@ void deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind) {
   // Copy the list: a handler may add components.
   std::vector<Behaviour*> behaviours;
   for (const auto& component : object.components()) {
-    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) behaviours.push_back(behaviour);
+    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
+      behaviours.push_back(behaviour);
   }
   for (Behaviour* behaviour : behaviours) {
     if (!behaviour->enabled() || !object.activeInHierarchy()) continue;
     switch (kind) {
-      case 0: behaviour->onContactExit(other); break;
-      case 1: behaviour->onContactEnter(other); break;
-      default: behaviour->onContactStay(other); break;
+      case 0:
+        behaviour->onContactExit(other);
+        break;
+      case 1:
+        behaviour->onContactEnter(other);
+        break;
+      default:
+        behaviour->onContactStay(other);
+        break;
     }
   }
 }
@@ -138,8 +145,8 @@ std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float length
       double tIn = 0.0, tOut = length;
       double enterOuter = 0.0;
       bool meets = true;
-      const std::array<std::array<double, 4>, 2> slabs{{{ox, lx, innerX, box.hx},
-                                                        {oy, ly, innerY, box.hy}}};
+      const std::array<std::array<double, 4>, 2> slabs{
+          {{ox, lx, innerX, box.hx}, {oy, ly, innerY, box.hy}}};
       for (const auto& slab : slabs) {
         const double o = slab[0], d = slab[1], inner = slab[2], outer = slab[3];
         if (std::abs(d) < 1e-12) {
@@ -164,17 +171,17 @@ std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float length
     }
   }
   if (recording_) {
-    probes_.push_back(ProbeRecord{origin, direction, length, caster, best ? best->object : nullptr});
+    probes_.push_back(
+        ProbeRecord{origin, direction, length, caster, best ? best->object : nullptr});
   }
   return best;
 }
 
 bool Physics::inContact(const Contact& contact) const {
-  return std::binary_search(contacts_.begin(), contacts_.end(), contact,
-                            [](const Contact& l, const Contact& r) {
-                              return std::pair(l.a->serial(), l.b->serial()) <
-                                     std::pair(r.a->serial(), r.b->serial());
-                            });
+  return std::binary_search(
+      contacts_.begin(), contacts_.end(), contact, [](const Contact& l, const Contact& r) {
+        return std::pair(l.a->serial(), l.b->serial()) < std::pair(r.a->serial(), r.b->serial());
+      });
 }
 
 void Physics::step() {

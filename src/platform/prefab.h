@@ -1,4 +1,5 @@
-// Templates of object trees: what a level file or a scene builder describes, instantiated on demand.
+// Templates of object trees: what a level file or a scene builder describes, instantiated on
+// demand.
 #pragma once
 
 #include <functional>

@@ -62,6 +62,8 @@ struct WaitSeconds {
   void await_resume() const noexcept {}
 };
 
-inline WaitSeconds waitSeconds(float seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds waitSeconds(float seconds) {
+  return WaitSeconds{seconds};
+}
 
 }  // namespace platform

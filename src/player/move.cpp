@@ -199,7 +199,9 @@ void Move::jump(float cells) {
   input = false;
 }
 
-void Move::SingleJumpBox() { destination = jumpTarget(1.0f); }
+void Move::SingleJumpBox() {
+  destination = jumpTarget(1.0f);
+}
 
 void Move::boxFalse() {
   boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
@@ -235,10 +237,18 @@ void Move::releaseArrow(Key direction) {
   stopAllRoutines();
   if (gameObject().activeSelf()) startRoutine(idle());
   switch (direction) {
-    case Key::Up: up = false; break;
-    case Key::Down: down = false; break;
-    case Key::Right: right = false; break;
-    default: left = false; break;
+    case Key::Up:
+      up = false;
+      break;
+    case Key::Down:
+      down = false;
+      break;
+    case Key::Right:
+      right = false;
+      break;
+    default:
+      left = false;
+      break;
   }
   boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
   uP = dowN = righT = lefT = false;

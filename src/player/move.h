@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/behaviour.h"
-#include "platform/input.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 
@@ -15,9 +15,9 @@ using platform::Vec3;
 
 class Move : public platform::Behaviour {
  public:
-  float speed = 4.0f;            // units per second towards destination
-  Vec3 nextPos{-1.0f, 0.0f, 0.0f};  // unit step of the direction last requested
-  Vec3 destination;              // where the figure is going; its position at rest
+  float speed = 4.0f;                         // units per second towards destination
+  Vec3 nextPos{-1.0f, 0.0f, 0.0f};            // unit step of the direction last requested
+  Vec3 destination;                           // where the figure is going; its position at rest
   platform::Button* changerPlayer = nullptr;  // the change button, locked while moving
   // Per direction, the probe flag (which way the move probe looks) and the box flag (which way
   // a pushed box is pushed).

@@ -17,8 +17,7 @@ namespace game {
 std::array<hurdlesBool, 8> faceFlagsForOrientation(int orientation) {
   std::array<hurdlesBool, 8> faces{};
   if (orientation < 1 || orientation > 4) return faces;
-  const bool d = orientation == 1, l = orientation == 2, u = orientation == 3,
-             r = orientation == 4;
+  const bool d = orientation == 1, l = orientation == 2, u = orientation == 3, r = orientation == 4;
   // Rows of faces one/six, two/five, three/eight and four/seven: the index at which each of
   // downMove, leftMove, upMove and rightMove is set.
   const hurdlesBool oneSix{d, l, u, r};
@@ -61,34 +60,46 @@ objectValues::objectValues(const platform::Engine& engine, const GameManager* ga
 
 ObjectRef& objectValues::player(int k) {
   switch (k) {
-    case 1: return player1;
-    case 2: return player2;
-    case 3: return player3;
-    default: return player4;
+    case 1:
+      return player1;
+    case 2:
+      return player2;
+    case 3:
+      return player3;
+    default:
+      return player4;
   }
 }
 
 Vec3& objectValues::playerPosition(int k) {
   switch (k) {
-    case 1: return playerPosition1;
-    case 2: return playerPosition2;
-    case 3: return playerPosition3;
-    default: return playerPosition4;
+    case 1:
+      return playerPosition1;
+    case 2:
+      return playerPosition2;
+    case 3:
+      return playerPosition3;
+    default:
+      return playerPosition4;
   }
 }
 
 bool& objectValues::isPlayerActive(int k) {
   switch (k) {
-    case 1: return isPlayer1Active;
-    case 2: return isPlayer2Active;
-    case 3: return isPlayer3Active;
-    default: return isPlayer4Active;
+    case 1:
+      return isPlayer1Active;
+    case 2:
+      return isPlayer2Active;
+    case 3:
+      return isPlayer3Active;
+    default:
+      return isPlayer4Active;
   }
 }
 
 ObjectRef& objectValues::water(int k) {
-  ObjectRef* const cells[9] = {&waterOne,  &waterTwo,   &waterThree, &waterFour, &waterFive,
-                               &waterSix,  &waterSeven, &waterEight, &waterNine};
+  ObjectRef* const cells[9] = {&waterOne, &waterTwo,   &waterThree, &waterFour, &waterFive,
+                               &waterSix, &waterSeven, &waterEight, &waterNine};
   return *cells[std::clamp(k, 1, 9) - 1];
 }
 
@@ -103,15 +114,16 @@ hurdlesBool& objectValues::face(int k) {
   return *faces[std::clamp(k, 1, 8) - 1];
 }
 
-void Undo::start() { gameManager = engine().findObjectOfType<GameManager>(); }
+void Undo::start() {
+  gameManager = engine().findObjectOfType<GameManager>();
+}
 
 void Undo::Save_Player_Box_Hurdle_Value(GameObject* box, Vec3 boxPosition, bool boxAnimation,
                                         bool isBoxColliderActive, int boxOrderLayer,
                                         Colour boxColor, float hurdleRotation,
                                         int hurdleDirection) {
-  objectValues snapshot(engine(), gameManager, box, boxPosition, boxAnimation,
-                        isBoxColliderActive, boxOrderLayer, boxColor, hurdleRotation,
-                        hurdleDirection);
+  objectValues snapshot(engine(), gameManager, box, boxPosition, boxAnimation, isBoxColliderActive,
+                        boxOrderLayer, boxColor, hurdleRotation, hurdleDirection);
   // The depth comes from the stack itself, so a restore of a snapshot whose object the level's
   // lists miss cannot leave the count out of step with what is held.
   stackSize = static_cast<int>(saveStateStack.size());

@@ -36,9 +36,9 @@ class versus : public platform::Behaviour {
   inline static std::vector<std::string> textArray;  // lines of the records file last read
   std::string filename = "versus.txt";
   std::string textAsset;
-  int steps = 0;       // steps summed over the finished levels
-  float timer = 0.0f;  // seconds summed over the finished levels
-  bool win = false;    // the series just finished set a new record
+  int steps = 0;              // steps summed over the finished levels
+  float timer = 0.0f;         // seconds summed over the finished levels
+  bool win = false;           // the series just finished set a new record
   std::vector<int> levelsNo;  // the levels of the current series in play order
   std::array<std::array<int, 3>, 5> bestOfThree{};
   std::array<std::array<int, 5>, 5> bestOfFive{};

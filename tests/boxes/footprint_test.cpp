@@ -49,12 +49,11 @@ std::vector<std::pair<int, int>> leadingCells(const FootprintInfo& info, const D
 std::vector<std::tuple<float, float, float>> expectedProbes(Footprint footprint,
                                                             const Direction& d) {
   const FootprintInfo& info = footprintInfo(footprint);
-  const bool fromCentre =
-      (footprint == Footprint::Box1x2 && d.push == PushDirection::Up) ||
-      (footprint == Footprint::Box2x1 && d.push == PushDirection::Left) ||
-      (footprint == Footprint::Box2x2 &&
-       (d.push == PushDirection::Down || d.push == PushDirection::Left)) ||
-      (footprint == Footprint::Box2x3 && d.push != PushDirection::Right);
+  const bool fromCentre = (footprint == Footprint::Box1x2 && d.push == PushDirection::Up) ||
+                          (footprint == Footprint::Box2x1 && d.push == PushDirection::Left) ||
+                          (footprint == Footprint::Box2x2 &&
+                           (d.push == PushDirection::Down || d.push == PushDirection::Left)) ||
+                          (footprint == Footprint::Box2x3 && d.push != PushDirection::Right);
   std::vector<std::tuple<float, float, float>> probes;
   for (const auto& [cx, cy] : leadingCells(info, d)) {
     float x = static_cast<float>(cx), y = static_cast<float>(cy), length = 1.0f;
@@ -62,9 +61,9 @@ std::vector<std::tuple<float, float, float>> expectedProbes(Footprint footprint,
       x += 0.5f * static_cast<float>(d.dx);
       y += 0.5f * static_cast<float>(d.dy);
       length = 0.5f;
-      const bool longer = footprint == Footprint::Box3x3 &&
-                          ((d.push == PushDirection::Down && cx <= 0) ||
-                           (d.push == PushDirection::Left && cy <= 0));
+      const bool longer =
+          footprint == Footprint::Box3x3 && ((d.push == PushDirection::Down && cx <= 0) ||
+                                             (d.push == PushDirection::Left && cy <= 0));
       if (longer) length = 1.0f;
     }
     probes.emplace_back(x + kPivot, y + kPivot, length);
@@ -121,13 +120,14 @@ Arrangement setUp(Footprint footprint, const Direction& d) {
   return setup;
 }
 
-const Footprint kPatterned[] = {Footprint::Box1x1, Footprint::Box1x2, Footprint::Box1x3,
-                                Footprint::Box1x4, Footprint::Box1x5, Footprint::Box1x11,
-                                Footprint::Box2x1, Footprint::Box2x2, Footprint::Box2x3,
-                                Footprint::Box3x1, Footprint::Box3x2, Footprint::Box3x3,
-                                Footprint::Box5x5};
+const Footprint kPatterned[] = {
+    Footprint::Box1x1,  Footprint::Box1x2, Footprint::Box1x3, Footprint::Box1x4, Footprint::Box1x5,
+    Footprint::Box1x11, Footprint::Box2x1, Footprint::Box2x2, Footprint::Box2x3, Footprint::Box3x1,
+    Footprint::Box3x2,  Footprint::Box3x3, Footprint::Box5x5};
 
-platform::GameObject* boxOf(Playthrough& play) { return play.engine().findWithTag("Moveable"); }
+platform::GameObject* boxOf(Playthrough& play) {
+  return play.engine().findWithTag("Moveable");
+}
 
 // Pushes once and answers the probes the box cast, sorted.
 std::vector<std::tuple<float, float, float>> push(Playthrough& play, const Direction& d) {

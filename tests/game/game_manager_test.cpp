@@ -119,16 +119,16 @@ TEST(Timer, PauseHoldsTheTimeAndResumeGoesOnFromIt) {
 
 struct Outcome {
   int level;
-  bool winScreen;         // shown after the completion frame
+  bool winScreen;              // shown after the completion frame
   const char* sceneAfterNext;  // after the win screen's next button (or at once)
   int levelAfter;
 };
 
 TEST(Completion, FollowsTheLevelNumber) {
   const Outcome outcomes[] = {
-      {0, true, "Gameplay", 1},   {8, true, "Gameplay", 9},   {19, true, "MainMenu", 0},
-      {29, true, "MainMenu", 0},  {35, false, "Gameplay", 36}, {38, false, "Gameplay", 39},
-      {39, true, "MainMenu", 0},  {48, false, "Gameplay", 49}, {59, true, "MainMenu", 0},
+      {0, true, "Gameplay", 1},  {8, true, "Gameplay", 9},    {19, true, "MainMenu", 0},
+      {29, true, "MainMenu", 0}, {35, false, "Gameplay", 36}, {38, false, "Gameplay", 39},
+      {39, true, "MainMenu", 0}, {48, false, "Gameplay", 49}, {59, true, "MainMenu", 0},
   };
   for (const Outcome& outcome : outcomes) {
     Playthrough play;

@@ -6,10 +6,9 @@ namespace game {
 namespace {
 
 TEST(Grid, SnapsHalvesToTheEvenNeighbour) {
-  const std::pair<float, float> cases[] = {{2.5f, 2.0f},   {3.5f, 4.0f},  {-2.5f, -2.0f},
-                                           {-3.5f, -4.0f}, {-0.5f, 0.0f}, {1.49f, 1.0f},
-                                           {0.5f, 0.0f},   {1.5f, 2.0f},  {6.9999f, 7.0f},
-                                           {-1.2f, -1.0f}};
+  const std::pair<float, float> cases[] = {
+      {2.5f, 2.0f},  {3.5f, 4.0f}, {-2.5f, -2.0f}, {-3.5f, -4.0f},  {-0.5f, 0.0f},
+      {1.49f, 1.0f}, {0.5f, 0.0f}, {1.5f, 2.0f},   {6.9999f, 7.0f}, {-1.2f, -1.0f}};
   for (const auto& [value, snapped] : cases) {
     EXPECT_EQ(snapCoordinate(value), snapped) << value;
   }

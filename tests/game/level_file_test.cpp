@@ -92,11 +92,14 @@ TEST(LevelFile, FindsEachBoxPivotFromItsFootprint) {
     Cell pivot;
   };
   const BoxCase cases[] = {
-      {"a", Footprint::Box1x1, {1, 1}},   {"a\na", Footprint::Box1x2, {1, 1}},
+      {"a", Footprint::Box1x1, {1, 1}},
+      {"a\na", Footprint::Box1x2, {1, 1}},
       {"a\na\na", Footprint::Box1x3, {1, 2}},
-      {"aa", Footprint::Box2x1, {2, 1}},  {"aa\naa", Footprint::Box2x2, {2, 2}},
+      {"aa", Footprint::Box2x1, {2, 1}},
+      {"aa\naa", Footprint::Box2x2, {2, 2}},
       {"aa\naa\naa", Footprint::Box2x3, {2, 2}},
-      {"aaa", Footprint::Box3x1, {2, 1}}, {"aaa\naaa", Footprint::Box3x2, {2, 2}},
+      {"aaa", Footprint::Box3x1, {2, 1}},
+      {"aaa\naaa", Footprint::Box3x2, {2, 2}},
       {"aaa\naaa\naaa", Footprint::Box3x3, {2, 2}},
       {"aaaa", Footprint::Box4x1, {1, 1}},
   };

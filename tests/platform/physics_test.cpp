@@ -104,9 +104,9 @@ TEST(Contacts, DeliverEnterStayAndExitToBothObjects) {
   bare.engine.physics().step();
   probe.setPosition({3, 0});
   bare.engine.physics().step();
-  EXPECT_EQ(journal, (std::vector<std::string>{"water enter Probe", "probe enter Water",
-                                               "water stay Probe", "probe stay Water",
-                                               "water exit Probe", "probe exit Water"}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"water enter Probe", "probe enter Water", "water stay Probe",
+                                      "probe stay Water", "water exit Probe", "probe exit Water"}));
 }
 
 TEST(Contacts, EndAtOnceWhenAnObjectIsDeactivatedOrItsColliderDisabled) {
@@ -137,8 +137,8 @@ TEST(Contacts, NeedATriggerRealOverlapAndTwoPieces) {
   std::vector<std::string> journal;
   GameObject& left = box(bare.engine, "Left", {0, 0}, 1, 1, true);
   left.addComponent<Recorder>(journal, "left");
-  box(bare.engine, "EdgeNeighbour", {1, 0});         // shares an edge only
-  box(bare.engine, "SolidOnSolid", {0, 5});          // no trigger in the pair
+  box(bare.engine, "EdgeNeighbour", {1, 0});  // shares an edge only
+  box(bare.engine, "SolidOnSolid", {0, 5});   // no trigger in the pair
   box(bare.engine, "AlsoSolid", {0, 5.5f});
   GameObject& piece = box(bare.engine, "Box", {0, 2}, 1, 1, false);
   piece.setPiece(true);

@@ -26,7 +26,9 @@ constexpr const char* kCorridor =
     "#1E\n"
     "###\n";
 
-Vec3 position(Playthrough& play, int k = 1) { return play.figure(k)->position(); }
+Vec3 position(Playthrough& play, int k = 1) {
+  return play.figure(k)->position();
+}
 int direction(Playthrough& play, int k = 1) {
   return play.figure(k)->getComponent<platform::Animator>()->getInteger("Direction");
 }

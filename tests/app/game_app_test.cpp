@@ -1,0 +1,97 @@
+#include "app/game_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/script_driver.h"
+#include "support/playthrough.h"
+
+namespace app {
+namespace {
+
+using testing_support::TempFolder;
+
+GameOptions persistentIn(const TempFolder& folder) {
+  GameOptions options;
+  options.dataFolder = folder.path();
+  options.persistentSettings = true;
+  options.echoLog = false;
+  return options;
+}
+
+void play(GameApp& game, const std::string& script) {
+  ScriptDriver driver(game);
+  std::istringstream lines(script);
+  std::ostringstream out, errors;
+  ASSERT_TRUE(driver.run(lines, out, errors)) << errors.str();
+}
+
+TEST(Settings, ALevelChosenInTheMenuIsRememberedAfterARestart) {
+  TempFolder folder;
+  {
+    GameApp game(persistentIn(folder));
+    play(game, "start\nframes 1\nclick music\nclick level.4\nframes 13");
+    EXPECT_EQ(game.engine().sceneName(), "Gameplay");
+  }
+  GameApp again(persistentIn(folder));
+  EXPECT_EQ(again.settings().getInt("LEVEL"), 4);
+  EXPECT_EQ(again.settings().getInt("Music"), 1);
+  EXPECT_EQ(again.settings().getInt("vsMode"), 0);
+}
+
+TEST(Settings, ADamagedStoreDoesNotStopTheGame) {
+  TempFolder folder;
+  {
+    std::ofstream damaged(folder.file("settings.db"), std::ios::binary);
+    damaged << "SQLite format 3" << std::string(4000, '\x7f');
+  }
+  GameApp game(persistentIn(folder));
+  play(game, "start\nframes 1\nclick level.0\nframes 14");
+  EXPECT_EQ(game.engine().sceneName(), "Gameplay");
+  EXPECT_EQ(game.settings().getInt("LEVEL"), 0);
+  GameApp again(persistentIn(folder));
+  EXPECT_TRUE(again.settings().hasKey("LEVEL")) << "the new store works and persists";
+}
+
+TEST(Driver, ReportsTheLineOfACommandItCannotCarryOut) {
+  TempFolder folder;
+  GameOptions options = persistentIn(folder);
+  options.persistentSettings = false;
+  GameApp game(options);
+  ScriptDriver driver(game);
+  std::istringstream lines("frames 1\nfly away\n");
+  std::ostringstream out, errors;
+  EXPECT_FALSE(driver.run(lines, out, errors));
+  EXPECT_NE(errors.str().find("line 2"), std::string::npos) << errors.str();
+}
+
+TEST(Driver, TheSimulatorPlaysAScriptFromStandardInputAndDumpsJson) {
+  TempFolder folder;
+  const std::string script = folder.file("walk.txt");
+  {
+    std::ofstream out(script);
+    out << "level 0\nframes 2\npress player1.right\nframes 30\nrelease player1.right\n"
+           "frames 30\ndump\n";
+  }
+  const std::string command = std::string(TURNSTILE_SIM_BINARY) + " < " + script;
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  while (std::size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+  EXPECT_EQ(pclose(pipe), 0);
+  const auto state = nlohmann::json::parse(output);
+  EXPECT_EQ(state["scene"], "Gameplay");
+  EXPECT_EQ(state["level"]["countStep"], 3) << "steps start in frames 1, 15 and 30";
+  EXPECT_EQ(state["figures"][0]["position"], nlohmann::json::array({4.0, 3.0, 0.0}));
+  for (const char* key : {"frame", "time", "settings", "versus", "log", "undo", "boxes", "water"}) {
+    EXPECT_TRUE(state.contains(key)) << key;
+  }
+}
+
+}  // namespace
+}  // namespace app
