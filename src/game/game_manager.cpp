@@ -280,44 +280,21 @@ void GameManager::upkeepChangeButton() {
 }
 
 void GameManager::handleDepartures() {
-  // The newest snapshot is told the state from before the departure, so that an undo brings
-  // the figure back.
-  const auto amend = [&](int playerCount, bool first, bool second, bool third) {
-    if (undo) undo->MultiplePlayer(playerCount, first, second, third);
-  };
-  if (twoPlayer) {
-    if (count == 1 && !noChange) {
-      amend(0, false, noChange1, noChange2);
-      noChange = true;
-      show(changeButton, false);
-      ChangePlayer();
+  const int figures = twoPlayer ? 2 : threePlayer ? 3 : fourPlayer ? 4 : 1;
+  bool* handled[3] = {&noChange, &noChange1, &noChange2};
+  // The k-th departure is handled once. The newest snapshot is told the count and flags from
+  // before it, so that an undo brings the figure back; the last but one figure out hides the
+  // change button.
+  for (int k = 1; k < figures; ++k) {
+    if (count != k || *handled[k - 1]) continue;
+    if (undo) {
+      undo->MultiplePlayer(k - 1, k == 1 ? false : noChange, k == 2 ? false : noChange1,
+                           k == 3 ? false : noChange2);
     }
-  } else if (threePlayer) {
-    if (count == 1 && !noChange) {
-      amend(0, false, noChange1, noChange2);
-      noChange = true;
-      ChangePlayer();
-    } else if (count == 2 && !noChange1) {
-      amend(1, noChange, false, noChange2);
-      noChange1 = true;
-      show(changeButton, false);
-      ChangePlayer();
-    }
-  } else if (fourPlayer) {
-    if (count == 1 && !noChange) {
-      amend(0, false, noChange1, noChange2);
-      noChange = true;
-      ChangePlayer();
-    } else if (count == 2 && !noChange1) {
-      amend(1, noChange, false, noChange2);
-      noChange1 = true;
-      ChangePlayer();
-    } else if (count == 3 && !noChange2) {
-      amend(2, noChange, noChange1, false);
-      noChange2 = true;
-      show(changeButton, false);
-      ChangePlayer();
-    }
+    *handled[k - 1] = true;
+    if (k == figures - 1) show(changeButton, false);
+    ChangePlayer();
+    return;
   }
 }
 

@@ -216,15 +216,7 @@ void Engine::runFrame(float deltaTime) {
         time_ + kWaitSlack < routine.resumeAt) {
       continue;
     }
-    routine.running = true;
-    routine.handle.resume();
-    routine.running = false;
-    if (routine.handle.done() || routine.dead) {
-      killRoutine(routine);
-    } else {
-      routine.resumeAt = time_ + routine.handle.promise().waitSeconds;
-      routine.notBeforeFrame = frameCount_ + 1;
-    }
+    resume(routine);
   }
   std::erase_if(routines_, [](const auto& routine) { return !routine->handle; });
 
@@ -361,16 +353,21 @@ bool Engine::startRoutine(Behaviour& owner, Routine routine) {
   if (!entry->handle) return false;
   RunningRoutine& running = *entry;
   routines_.push_back(std::move(entry));
-  running.running = true;
-  running.handle.resume();
-  running.running = false;
-  if (running.handle.done() || running.dead) {
-    killRoutine(running);
-  } else {
-    running.resumeAt = time_ + running.handle.promise().waitSeconds;
-    running.notBeforeFrame = frameCount_ + 1;
-  }
+  resume(running);
   return true;
+}
+
+void Engine::resume(RunningRoutine& routine) {
+  routine.running = true;
+  routine.handle.resume();
+  routine.running = false;
+  if (routine.handle.done() || routine.dead) {
+    killRoutine(routine);
+  } else {
+    // A wait never ends in the frame in which it began.
+    routine.resumeAt = time_ + routine.handle.promise().waitSeconds;
+    routine.notBeforeFrame = frameCount_ + 1;
+  }
 }
 
 void Engine::stopRoutinesOf(const Behaviour& owner) {

@@ -149,6 +149,7 @@ class Engine {
   void unloadScene();
   void compactLists();
   void killRoutine(RunningRoutine& routine);
+  void resume(RunningRoutine& routine);
   void runPosted();
 
   Services& services_;

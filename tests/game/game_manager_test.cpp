@@ -250,3 +250,46 @@ TEST(Versus, WithoutALoadingPanelTheLevelStillLoads) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(Departure, PassesControlOnAndAnUndoBringsTheFigureBack) {
+  Playthrough play;
+  play.startLevel(5,
+                  "#######\n"
+                  "#1a...#\n"
+                  "#E....#\n"
+                  "#2....#\n"
+                  "#######\n");
+  const auto step = [&](const std::string& arrow) {
+    play.run("press player1." + arrow + "\nframes 1\nrelease player1." + arrow + "\nframes 20");
+  };
+  step("right");  // pushes the box
+  step("down");
+  step("left");  // out through the exit
+  const json state = play.dump();
+  EXPECT_FALSE(state["figures"][0]["active"]);
+  EXPECT_TRUE(state["level"]["noChange"]);
+  EXPECT_FALSE(state["buttons"]["change"]["shown"]);
+  EXPECT_FALSE(state["panels"]["Controls1"]);
+  EXPECT_TRUE(state["panels"]["Controls2"]) << "the remaining figure is steered";
+  const json& snapshot = state["undo"]["snapshots"][0];
+  EXPECT_EQ(snapshot["playerCount"], 0);
+  EXPECT_FALSE(snapshot["noChange"]);
+
+  play.run("click undo\nframes 2");
+  const json undone = play.dump();
+  EXPECT_TRUE(undone["figures"][0]["active"]);
+  EXPECT_EQ(undone["figures"][0]["position"], json::array({1.0, 3.0, 0.0}));
+  EXPECT_EQ(undone["figures"][0]["Direction"], 4);
+  EXPECT_EQ(undone["boxes"][0]["position"], json::array({2.0, 3.0, 0.0}));
+  EXPECT_EQ(undone["level"]["count"], 0);
+  EXPECT_FALSE(undone["level"]["noChange"]);
+  EXPECT_TRUE(undone["panels"]["Controls1"]) << "control goes back to figure 1";
+  EXPECT_TRUE(undone["buttons"]["change"]["shown"]);
+  EXPECT_EQ(undone["level"]["countStep"], 3) << "undo keeps the steps taken";
+}
+
+}  // namespace
+}  // namespace game
