@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <filesystem>
+
 #include "game/gameplay_scene.h"
 #include "game/level_library.h"
 #include "game/scene_names.h"
@@ -9,9 +11,14 @@ namespace app {
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   services_.setEchoToStderr(options_.echoLog);
-  const std::string folder = options_.dataFolder.empty()
-                                 ? platform::resolveDataFolder(".")
-                                 : platform::resolveDataFolder(options_.dataFolder);
+  // A folder given by the front end is used as it is; without one, the environment decides.
+  std::string folder = options_.dataFolder;
+  if (folder.empty()) {
+    folder = platform::resolveDataFolder(".");
+  } else {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+  }
   services_.setPersistentDataPath(folder);
   settings_ = std::make_unique<platform::SettingsStore>(
       options_.persistentSettings ? folder + "/settings.db" : std::string(), services_);

@@ -2,8 +2,10 @@
 // a JSON line of state for every `dump`.
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
@@ -27,18 +29,35 @@ int main(int argc, char** argv) {
   app::GameOptions options;
   const char* dataDir = std::getenv("TURNSTILE_DATA_DIR");
   options.persistentSettings = dataDir != nullptr && *dataDir != '\0';
-  options.dataFolder = options.persistentSettings ? dataDir : "/tmp";
+  // Without a data folder of its own, a run gets a scratch folder that goes with it.
+  std::string scratch;
+  if (options.persistentSettings) {
+    options.dataFolder = dataDir;
+  } else {
+    std::string pattern = (std::filesystem::temp_directory_path() / "turnstile-sim-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::cerr << "turnstile-sim: cannot make a scratch folder\n";
+      return 1;
+    }
+    scratch = options.dataFolder = pattern;
+  }
   options.echoLog = verbose;
-  app::GameApp game(options);
-  app::ScriptDriver driver(game);
-
-  if (scriptPath == nullptr || std::strcmp(scriptPath, "-") == 0) {
-    return driver.run(std::cin, std::cout, std::cerr) ? 0 : 1;
+  int status = 0;
+  {
+    app::GameApp game(options);
+    app::ScriptDriver driver(game);
+    if (scriptPath == nullptr || std::strcmp(scriptPath, "-") == 0) {
+      status = driver.run(std::cin, std::cout, std::cerr) ? 0 : 1;
+    } else if (std::ifstream script(scriptPath); script) {
+      status = driver.run(script, std::cout, std::cerr) ? 0 : 1;
+    } else {
+      std::cerr << "turnstile-sim: cannot open " << scriptPath << "\n";
+      status = 1;
+    }
   }
-  std::ifstream script(scriptPath);
-  if (!script) {
-    std::cerr << "turnstile-sim: cannot open " << scriptPath << "\n";
-    return 1;
+  if (!scratch.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
   }
-  return driver.run(script, std::cout, std::cerr) ? 0 : 1;
+  return status;
 }

@@ -47,7 +47,7 @@ TEST(ShippedLevels, EachCanBePlayedToItsWinScreen) {
 TEST(ShippedLevels, AllLoadWithoutErrors) {
   Playthrough play;
   const std::vector<int> numbers = play.game().levels().numbers();
-  EXPECT_GE(numbers.size(), 7u);
+  EXPECT_GE(numbers.size(), 10u) << "a whole first group of ten";
   for (int number = 0; number <= numbers.back(); ++number) {
     EXPECT_NE(play.game().levels().level(number), nullptr) << play.game().levels().problem(number);
   }
