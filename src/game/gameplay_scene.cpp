@@ -24,7 +24,9 @@ constexpr Colour kFigureColours[4] = {{0.95f, 0.55f, 0.20f, 1.0f},
                                       {0.70f, 0.45f, 0.90f, 1.0f},
                                       {0.45f, 0.85f, 0.45f, 1.0f}};
 
-GameObject& makeFigure(platform::Engine& engine, int k) {
+}  // namespace
+
+GameObject& createFigure(platform::Engine& engine, int k) {
   GameObject& figure = engine.createObject("Figure" + std::to_string(k));
   figure.setTag(kFigureTags[k - 1]);
   figure.setActive(false);  // the level start places and activates the figures it uses
@@ -39,6 +41,8 @@ GameObject& makeFigure(platform::Engine& engine, int k) {
   figure.addComponent<Move>();
   return figure;
 }
+
+namespace {
 
 // The four arrow buttons that steer one figure; pressing holds the arrow, releasing lets go.
 GameObject& makeControlSet(platform::Engine& engine, GameObject& canvas, int k, Move& move) {
@@ -87,7 +91,7 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.sound = &sound;
 
   GameObject* figures[4];
-  for (int k = 1; k <= 4; ++k) figures[k - 1] = &makeFigure(engine, k);
+  for (int k = 1; k <= 4; ++k) figures[k - 1] = &createFigure(engine, k);
   level.player1 = figures[0];
   level.player2 = figures[1];
   level.player3 = figures[2];

@@ -10,4 +10,8 @@ class LevelLibrary;
 
 void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels);
 
+// Figure k (1 to 4): its tag, collider, look, animation and player controller; inactive until a
+// level places it.
+platform::GameObject& createFigure(platform::Engine& engine, int k);
+
 }  // namespace game

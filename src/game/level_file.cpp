@@ -334,7 +334,9 @@ Prefab cellObject(std::string name, std::string tag, Cell cell) {
 // its own child 0); children 1 to N are the water probes, one over each cell in reading order.
 // A probe's collider sits off the cell's centre lines and clear of its outer quarter, so that
 // once the box has sunk, figures and other boxes probe past it onto the floor it has become.
-Prefab boxPrefab(const LevelBox& box, float speed) {
+}  // namespace
+
+Prefab boxTemplate(const LevelBox& box, float speed) {
   const FootprintInfo& info = footprintInfo(box.footprint);
   const Vec3 centre{0.5f * static_cast<float>(info.minDx + info.maxDx),
                     0.5f * static_cast<float>(info.minDy + info.maxDy)};
@@ -370,6 +372,8 @@ Prefab boxPrefab(const LevelBox& box, float speed) {
   }
   return root;
 }
+
+namespace {
 
 // A box of `along` x `across` in an arm's frame (u along the arm, v to its counter-clockwise
 // side), placed for the arm pointing `direction` (clockwise from right).
@@ -575,7 +579,7 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
     if (!level.spawns[k]) continue;
     root.children.push_back(cellObject(kSpawnMarkers[k], "Untagged", *level.spawns[k]));
   }
-  for (const LevelBox& box : level.boxes) root.children.push_back(boxPrefab(box, level.boxSpeed));
+  for (const LevelBox& box : level.boxes) root.children.push_back(boxTemplate(box, level.boxSpeed));
   int number = 1;
   for (const LevelHurdle& hurdle : level.hurdles) {
     root.children.push_back(hurdlePrefab(hurdle, number++));

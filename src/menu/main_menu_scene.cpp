@@ -2,15 +2,64 @@
 
 #include <string>
 
+#include "boxes/block.h"
+#include "game/gameplay_scene.h"
+#include "game/level_file.h"
 #include "game/level_library.h"
 #include "game/ui_build.h"
 #include "menu/main_manager.h"
+#include "platform/graphics.h"
+#include "platform/physics.h"
 #include "platform/ui.h"
+#include "player/move.h"
 #include "versus/versus.h"
 
 namespace game {
 
 using platform::GameObject;
+
+namespace {
+
+// A strip of floor under the title where a figure gives a box a push as the menu opens. The box
+// belongs to the menu: it slides, but nothing is counted or recorded.
+void buildWelcomeStrip(platform::Engine& engine) {
+  constexpr int kCells = 9;
+  GameObject& view = engine.createObject("MenuBoard");
+  auto& camera = view.addComponent<platform::Camera>();
+  camera.worldMin = {-1.5f, -0.7f};
+  camera.worldMax = {static_cast<float>(kCells) + 0.5f, 0.7f};
+  camera.viewportX = 40.0f;
+  camera.viewportY = 560.0f;
+  camera.viewportW = 460.0f;
+  camera.viewportH = 100.0f;
+  camera.background = {0.09f, 0.10f, 0.13f, 1.0f};
+  for (int x = -1; x <= kCells; ++x) {
+    GameObject& cell = engine.createObject(x < 0 || x == kCells ? "Wall" : "Floor", &view);
+    cell.setLocalPosition({static_cast<float>(x), 0.0f});
+    auto& look = cell.addComponent<platform::Sprite>();
+    if (x < 0 || x == kCells) {
+      cell.setTag("UnMoveable");
+      cell.addComponent<platform::BoxCollider2D>(1.0f, 1.0f);
+      look.shape = platform::SpriteShape::Wall;
+      look.colour = {0.33f, 0.35f, 0.42f, 1.0f};
+      look.sortingOrder = 1;
+    } else {
+      look.shape = platform::SpriteShape::Floor;
+      look.colour = {0.80f, 0.76f, 0.66f, 1.0f};
+      look.sortingOrder = -2;
+    }
+  }
+  GameObject& box =
+      engine.instantiate(boxTemplate(LevelBox{'a', Footprint::Box1x1, {5, 0}, {{5, 0}}}, 4.0f));
+  box.getComponent<Block>()->MainMenu = true;
+  GameObject& figure = createFigure(engine, 1);
+  figure.setName("MenuFigure");
+  figure.setPosition({6.0f, 0.0f});
+  figure.getComponent<Move>()->once = true;  // a short walk to the left, then it rests
+  figure.setActive(true);
+}
+
+}  // namespace
 
 void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   // Created first, so that its creation runs before anything of the menu starts.
@@ -22,7 +71,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
                                         platform::kCanvasHeight);
   GameObject& home =
       ui::panel(engine, "Home", &canvas, 0, 0, platform::kCanvasWidth, platform::kCanvasHeight,
-                ui::Colour{0.09f, 0.10f, 0.13f, 1.0f}, false);
+                ui::Colour{0.0f, 0.0f, 0.0f, 0.0f}, false);  // the board strip shows through
 
   GameObject& managerObject = engine.createObject("MainManager");
   auto& menu = managerObject.addComponent<MainManager>();
@@ -90,6 +139,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   series.downloadText = downloaded.gameObject().ref();
 
   ui::text(engine, "Hint", &home, "Esc quits", 20, 860, 500, 30, 16.0f);
+  buildWelcomeStrip(engine);
 }
 
 }  // namespace game
