@@ -112,7 +112,8 @@ void BM_FigureWalkingCorridor(benchmark::State& state) {
       }
       game.driver.frame();
     }
-    benchmark::DoNotOptimize(game.app.engine().findObjectOfType<game::GameManager>()->countStep);
+    state.counters["steps"] =
+        static_cast<double>(game.app.engine().findObjectOfType<game::GameManager>()->countStep);
   }
 }
 BENCHMARK(BM_FigureWalkingCorridor)->Unit(benchmark::kMillisecond);
@@ -164,13 +165,24 @@ void BM_BigBoxesPushedBackAndForth(benchmark::State& state) {
       bool right;
     };
     const Phase phases[4] = {{0, 2, true}, {0, 2, false}, {1, 3, false}, {1, 3, true}};
+    std::vector<game::Block*> boxes = game.app.engine().findAllOfType<game::Block>();
+    std::vector<platform::Vec3> last;
+    for (game::Block* box : boxes) last.push_back(box->destination);
+    int pushes = 0;
     for (int frame = 0; frame < 10000; ++frame) {
       const Phase& phase = phases[(frame / 60) % 4];
       if (frame % 60 == 0) hold(phase.a, phase.b, phase.right, true);
       if (frame % 60 == 30) hold(phase.a, phase.b, phase.right, false);
       game.driver.frame();
+      for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i]->destination != last[i]) ++pushes;
+        last[i] = boxes[i]->destination;
+      }
     }
-    benchmark::DoNotOptimize(game.app.engine().findObjectOfType<game::GameManager>()->countStep);
+    state.counters["pushes"] = pushes;
+    // Steps include the accepted pushes; each box records one snapshot per push it accepts.
+    state.counters["steps"] =
+        static_cast<double>(game.app.engine().findObjectOfType<game::GameManager>()->countStep);
   }
 }
 BENCHMARK(BM_BigBoxesPushedBackAndForth)->Unit(benchmark::kMillisecond);
