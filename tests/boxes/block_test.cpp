@@ -17,18 +17,26 @@ using platform::Vec3;
 using testing_support::json;
 using testing_support::Playthrough;
 
+// A box right above figure 1, with room above it.
+constexpr const char* kBoxAboveFigure =
+    "#####\n"
+    "#...#\n"
+    "#.a.#\n"
+    "#.1E#\n"
+    "#####\n";
+// A box between figure 1 and one cell of open water, the exit beyond.
+constexpr const char* kBoxBesideWater =
+    "#######\n"
+    "#1a~.E#\n"
+    "#######\n";
+
 platform::GameObject* box(Playthrough& play, char letter = 'a') {
   return play.engine().find(std::string("Box ") + letter);
 }
 
 TEST(Pushing, ABoxPushedUpMovesOneCellAndTheFigureFollows) {
   Playthrough play;
-  play.startLevel(3,
-                  "#####\n"
-                  "#...#\n"
-                  "#.a.#\n"
-                  "#.1E#\n"
-                  "#####\n");
+  play.startLevel(3, kBoxAboveFigure);
   play.run("key up\nframes 1");
   EXPECT_EQ(play.level()->countStep, 1);
   const json pushed = play.dump();
@@ -104,12 +112,7 @@ TEST(Pushing, AMainMenuBoxSlidesButCountsAndRecordsNothing) {
 
 TEST(Pushing, UndoPutsTheBoxAndFigureBackWithoutTakingTheStep) {
   Playthrough play;
-  play.startLevel(3,
-                  "#####\n"
-                  "#...#\n"
-                  "#.a.#\n"
-                  "#.1E#\n"
-                  "#####\n");
+  play.startLevel(3, kBoxAboveFigure);
   play.run("key up\nframes 20\nclick undo\nframes 5");
   EXPECT_EQ(box(play)->position(), (Vec3{2, 2}));
   EXPECT_EQ(play.figure(1)->position(), (Vec3{2, 1}));
@@ -120,10 +123,7 @@ TEST(Pushing, UndoPutsTheBoxAndFigureBackWithoutTakingTheStep) {
 
 TEST(Sinking, ABoxPushedOntoOpenWaterSinksAndBecomesFloor) {
   Playthrough play;
-  play.startLevel(3,
-                  "#######\n"
-                  "#1a~.E#\n"
-                  "#######\n");
+  play.startLevel(3, kBoxBesideWater);
   play.run("key right\nframes 20");
   const json state = play.dump();
   const json& sunk = state["boxes"][0];
@@ -146,10 +146,7 @@ TEST(Sinking, ABoxPushedOntoOpenWaterSinksAndBecomesFloor) {
 
 TEST(Sinking, UndoOfTheSinkingPushBringsTheWaterBack) {
   Playthrough play;
-  play.startLevel(3,
-                  "#######\n"
-                  "#1a~.E#\n"
-                  "#######\n");
+  play.startLevel(3, kBoxBesideWater);
   play.run("key right\nframes 20\nclick undo\nframes 3");
   const json state = play.dump();
   EXPECT_EQ(state["boxes"][0]["position"], json::array({2.0, 1.0, 0.0}));
