@@ -147,6 +147,9 @@ void Services::log(std::string_view line) {
     echoed.push_back('\n');
     std::fwrite(echoed.data(), 1, echoed.size(), stderr);
   }
+  // A front end that never takes the lines (the window) must not grow without end: the oldest
+  // goes once the capture is full.
+  if (logLines_.size() >= kCapturedLogLines) logLines_.erase(logLines_.begin());
   logLines_.emplace_back(line);
 }
 

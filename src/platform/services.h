@@ -35,8 +35,9 @@ class Services {
   std::optional<std::string> readText(const std::string& path) const;
   bool writeText(const std::string& path, std::string_view text) const;
 
-  // The development log: each line goes to stderr (unless silenced) and to the captured lines.
-  // Safe to call from any thread.
+  // The development log: each line goes to stderr (unless silenced) and to the captured lines,
+  // of which the newest kCapturedLogLines are kept until taken. Safe to call from any thread.
+  static constexpr std::size_t kCapturedLogLines = 4096;
   void log(std::string_view line);
   std::vector<std::string> takeLogLines();
   void setEchoToStderr(bool echo) { echo_ = echo; }

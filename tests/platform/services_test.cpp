@@ -365,3 +365,21 @@ TEST(ServicesCloudStorage, OfflineTransfersFailAtOnceOnTheCallingThread) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(ServicesLog, KeepsOnlyTheNewestLinesWhenNobodyTakesThem) {
+  Services services;
+  services.setEchoToStderr(false);
+  for (std::size_t i = 0; i < Services::kCapturedLogLines + 10; ++i) {
+    services.log(std::to_string(i));
+  }
+  const std::vector<std::string> lines = services.takeLogLines();
+  ASSERT_EQ(lines.size(), Services::kCapturedLogLines);
+  EXPECT_EQ(lines.front(), "10");
+  EXPECT_EQ(lines.back(), std::to_string(Services::kCapturedLogLines + 9));
+}
+
+}  // namespace
+}  // namespace platform
