@@ -336,6 +336,19 @@ Prefab cellObject(std::string name, std::string tag, Cell cell) {
 // once the box has sunk, figures and other boxes probe past it onto the floor it has become.
 }  // namespace
 
+Prefab wallTemplate(Cell cell) {
+  Prefab wall = cellObject("Wall", kTagUnMoveable, cell);
+  wall.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
+  wall.components.push_back(sprite(SpriteShape::Wall, kWallColour, kFixtureOrder));
+  return wall;
+}
+
+Prefab floorTemplate(Cell cell) {
+  Prefab floor = cellObject("Floor", "Untagged", cell);
+  floor.components.push_back(sprite(SpriteShape::Floor, kFloorColour, kFloorOrder));
+  return floor;
+}
+
 Prefab boxTemplate(const LevelBox& box, float speed) {
   const FootprintInfo& info = footprintInfo(box.footprint);
   const Vec3 centre{0.5f * static_cast<float>(info.minDx + info.maxDx),
@@ -548,10 +561,7 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
         continue;
       }
       if (c == '#') {
-        Prefab wall = cellObject("Wall", kTagUnMoveable, cell);
-        wall.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
-        wall.components.push_back(sprite(SpriteShape::Wall, kWallColour, kFixtureOrder));
-        root.children.push_back(std::move(wall));
+        root.children.push_back(wallTemplate(cell));
         continue;
       }
       if (c == '~') {
@@ -562,9 +572,7 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
         continue;
       }
       // Everything else stands on floor.
-      Prefab floor = cellObject("Floor", "Untagged", cell);
-      floor.components.push_back(sprite(SpriteShape::Floor, kFloorColour, kFloorOrder));
-      root.children.push_back(std::move(floor));
+      root.children.push_back(floorTemplate(cell));
       if (c == 'E') {
         Prefab exit = cellObject("Exit", kTagExit, cell);
         exit.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f, Vec3{}, true));

@@ -83,8 +83,11 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
 // The template of a parsed level, satisfying the scene contract that the pieces rely on.
 platform::Prefab buildLevelPrefab(const LevelDefinition& level);
 
-// The template of one box, as levels build it (the main menu shows one too).
+// The templates of one box, one wall cell and one floor cell, as levels build them (the main
+// menu shows a few too).
 platform::Prefab boxTemplate(const LevelBox& box, float speed);
+platform::Prefab wallTemplate(Cell cell);
+platform::Prefab floorTemplate(Cell cell);
 
 // The board area of the gameplay screen, in canvas pixels, that a level's camera fills.
 inline constexpr float kBoardViewport[4] = {10.0f, 96.0f, 520.0f, 560.0f};

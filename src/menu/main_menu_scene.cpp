@@ -34,20 +34,8 @@ void buildWelcomeStrip(platform::Engine& engine) {
   camera.viewportH = 100.0f;
   camera.background = {0.09f, 0.10f, 0.13f, 1.0f};
   for (int x = -1; x <= kCells; ++x) {
-    GameObject& cell = engine.createObject(x < 0 || x == kCells ? "Wall" : "Floor", &view);
-    cell.setLocalPosition({static_cast<float>(x), 0.0f});
-    auto& look = cell.addComponent<platform::Sprite>();
-    if (x < 0 || x == kCells) {
-      cell.setTag("UnMoveable");
-      cell.addComponent<platform::BoxCollider2D>(1.0f, 1.0f);
-      look.shape = platform::SpriteShape::Wall;
-      look.colour = {0.33f, 0.35f, 0.42f, 1.0f};
-      look.sortingOrder = 1;
-    } else {
-      look.shape = platform::SpriteShape::Floor;
-      look.colour = {0.80f, 0.76f, 0.66f, 1.0f};
-      look.sortingOrder = -2;
-    }
+    const Cell cell{x, 0};
+    engine.instantiate(x < 0 || x == kCells ? wallTemplate(cell) : floorTemplate(cell), &view);
   }
   GameObject& box =
       engine.instantiate(boxTemplate(LevelBox{'a', Footprint::Box1x1, {5, 0}, {{5, 0}}}, 4.0f));
