@@ -10,8 +10,8 @@
 #include "app/script_driver.h"
 #include "boxes/block.h"
 #include "game/game_manager.h"
-#include "game/level_file.h"
-#include "game/level_library.h"
+#include "scenes/level_file.h"
+#include "scenes/level_library.h"
 #include "platform/physics.h"
 #include "player/move.h"
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "game/gameplay_scene.h"
-#include "game/level_library.h"
+#include "scenes/gameplay_scene.h"
+#include "scenes/level_library.h"
 #include "game/scene_names.h"
-#include "menu/main_menu_scene.h"
+#include "scenes/main_menu_scene.h"
 
 namespace app {
 

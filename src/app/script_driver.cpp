@@ -12,7 +12,7 @@
 #include "boxes/block.h"
 #include "boxes/footprint.h"
 #include "game/game_manager.h"
-#include "game/level_library.h"
+#include "scenes/level_library.h"
 #include "game/scene_names.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/grid.h"
-#include "game/level_library.h"
+#include "game/level_templates.h"
 #include "game/scene_names.h"
 #include "platform/engine.h"
 #include "platform/graphics.h"

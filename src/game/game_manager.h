@@ -7,7 +7,7 @@
 
 namespace game {
 
-class LevelLibrary;
+class LevelTemplates;
 class Undo;
 using platform::GameObject;
 
@@ -19,8 +19,8 @@ class GameManager : public platform::Behaviour {
   GameObject* versusWinScreen = nullptr;  // shown when a versus series ends
   GameObject* winText = nullptr;
   GameObject* loseText = nullptr;
-  const LevelLibrary* levels = nullptr;  // the level templates by number
-  int no = 0;                            // the level being played
+  const LevelTemplates* levels = nullptr;  // the level templates by number
+  int no = 0;                              // the level being played
   GameObject* player1 = nullptr;
   GameObject* player2 = nullptr;
   GameObject* player3 = nullptr;

@@ -12,7 +12,7 @@
 #include "app/game_app.h"
 #include "app/script_driver.h"
 #include "game/game_manager.h"
-#include "game/level_library.h"
+#include "scenes/level_library.h"
 #include "platform/engine.h"
 #include "player/move.h"
 

@@ -1,17 +1,17 @@
-#include "menu/main_menu_scene.h"
+#include "scenes/main_menu_scene.h"
 
 #include <string>
 
 #include "boxes/block.h"
-#include "game/gameplay_scene.h"
-#include "game/level_file.h"
-#include "game/level_library.h"
-#include "game/ui_build.h"
 #include "menu/main_manager.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "player/move.h"
+#include "scenes/gameplay_scene.h"
+#include "scenes/level_file.h"
+#include "scenes/level_library.h"
+#include "scenes/ui_build.h"
 #include "versus/versus.h"
 
 namespace game {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "game/level_file.h"
+#include "game/level_templates.h"
 #include "platform/prefab.h"
+#include "scenes/level_file.h"
 
 namespace platform {
 class Services;
@@ -16,7 +17,7 @@ class Services;
 
 namespace game {
 
-class LevelLibrary {
+class LevelLibrary : public LevelTemplates {
  public:
   // Reads every "level-NN.txt" of `folder`; broken files are logged with file, line and column.
   void loadFolder(const std::string& folder, platform::Services& services);
@@ -28,9 +29,9 @@ class LevelLibrary {
                                      const std::string& name = "<inline>");
 
   // The template of level `number`, or nullptr when there is none or its file is broken.
-  const platform::Prefab* level(int number) const;
+  const platform::Prefab* level(int number) const override;
   // Why level(number) is null, as a log line.
-  std::string problem(int number) const;
+  std::string problem(int number) const override;
   // The playable level numbers, in order.
   std::vector<int> numbers() const;
   // The title from the level's header ("" when none).

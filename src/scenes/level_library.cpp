@@ -1,4 +1,4 @@
-#include "game/level_library.h"
+#include "scenes/level_library.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,16 +1,16 @@
-#include "game/gameplay_scene.h"
+#include "scenes/gameplay_scene.h"
 
 #include <string>
 
 #include "game/game_manager.h"
 #include "game/grid.h"
-#include "game/level_library.h"
 #include "game/scene_names.h"
-#include "game/ui_build.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/settings.h"
 #include "player/move.h"
+#include "scenes/level_library.h"
+#include "scenes/ui_build.h"
 
 namespace game {
 
