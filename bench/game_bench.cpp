@@ -10,10 +10,10 @@
 #include "app/script_driver.h"
 #include "boxes/block.h"
 #include "game/game_manager.h"
-#include "scenes/level_file.h"
-#include "scenes/level_library.h"
 #include "platform/physics.h"
 #include "player/move.h"
+#include "scenes/level_file.h"
+#include "scenes/level_library.h"
 
 namespace {
 

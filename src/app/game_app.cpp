@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
+#include "game/scene_names.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_library.h"
-#include "game/scene_names.h"
 #include "scenes/main_menu_scene.h"
 
 namespace app {

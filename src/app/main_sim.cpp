@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   if (options.persistentSettings) {
     options.dataFolder = dataDir;
   } else {
-    std::string pattern = (std::filesystem::temp_directory_path() / "turnstile-sim-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "turnstile-sim-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       std::cerr << "turnstile-sim: cannot make a scratch folder\n";
       return 1;

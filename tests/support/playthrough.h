@@ -12,9 +12,9 @@
 #include "app/game_app.h"
 #include "app/script_driver.h"
 #include "game/game_manager.h"
-#include "scenes/level_library.h"
 #include "platform/engine.h"
 #include "player/move.h"
+#include "scenes/level_library.h"
 
 namespace testing_support {
 
