@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "app/game_app.h"
@@ -20,7 +22,8 @@ namespace testing_support {
 
 using nlohmann::json;
 
-// A fresh folder under the system's temporary folder, removed with the object.
+// A fresh folder of its own under the system's temporary folder, removed with the object. Its
+// name is unique, so that test runs side by side (ctest -j, or two checkouts) never share one.
 class TempFolder {
  public:
   TempFolder() {
@@ -30,9 +33,9 @@ class TempFolder {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+    path_ = pattern;
   }
   ~TempFolder() {
     std::error_code ignored;
