@@ -13,6 +13,7 @@
 #include "boxes/footprint.h"
 #include "game/game_manager.h"
 #include "game/scene_names.h"
+#include "hurdles/move_parent.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/settings.h"
@@ -89,6 +90,23 @@ json snapshotJson(const game::objectValues& s) {
                                    {"rightMove", f.rightMove}};
   }
   return out;
+}
+
+// A hurdle face's shape and orientation flag by their field names ("" and null when unset).
+std::string shapeName(const game::MoveParent& face) {
+  if (face.oneSided) return "oneSided";
+  if (face.twoSided) return "twoSided";
+  if (face.twoSidedL) return "twoSidedL";
+  if (face.threeSided) return "threeSided";
+  if (face.fourSided) return "fourSided";
+  return "";
+}
+json orientationName(const game::MoveParent& face) {
+  if (face.downMove) return "downMove";
+  if (face.leftMove) return "leftMove";
+  if (face.upMove) return "upMove";
+  if (face.rightMove) return "rightMove";
+  return nullptr;
 }
 
 std::string shownText(const platform::Text* text) {
@@ -379,10 +397,31 @@ std::string ScriptDriver::dump() {
                        {"trigger", collider && collider->isTrigger()}});
     }
     state["water"] = water;
+    json hurdles = json::array();
+    for (GameObject* root : undo->rotatingHurdles) {
+      json faces = json::array();
+      std::string shape;
+      for (GameObject* child : root->children()) {
+        const auto* face = child->getComponent<game::MoveParent>();
+        if (!face) continue;
+        if (shape.empty()) shape = shapeName(*face);
+        faces.push_back({{"tag", child->tag()},
+                         {"orientation", orientationName(*face)},
+                         {"onWater", face->onWater},
+                         {"doubleJumpCheck", face->doubleJumpCheck}});
+      }
+      hurdles.push_back({{"name", root->name()},
+                         {"position", vec(root->position())},
+                         {"shape", shape},
+                         {"rotation", root->rotation()},
+                         {"faces", faces}});
+    }
+    state["hurdles"] = hurdles;
   } else {
     state["undo"] = nullptr;
     state["boxes"] = json::array();
     state["water"] = json::array();
+    state["hurdles"] = json::array();
   }
 
   state["log"] = game_.services().takeLogLines();

@@ -409,7 +409,9 @@ std::function<void(platform::GameObject&)> armCollider(int direction, float u0, 
 Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
   Prefab root = cellObject("Hurdle" + std::to_string(number), kTagUnMoveable, hurdle.pivot);
   root.piece = true;
-  root.localRotation = -90.0f * static_cast<float>(hurdle.orientation - 1);
+  // Arm 1 right, down, left or up.
+  constexpr float kStartAngles[4] = {0.0f, -90.0f, 180.0f, 90.0f};
+  root.localRotation = kStartAngles[(hurdle.orientation - 1) & 3];
   root.components.push_back(add<platform::BoxCollider2D>(0.6f, 0.6f));
   const bool oneSided = hurdle.armCount == 1, twoSided = hurdle.armCount == 2 && hurdle.straight,
              twoSidedL = hurdle.armCount == 2 && !hurdle.straight,

@@ -198,6 +198,10 @@ void Undo::UndoGame() {
 
   for (GameObject* root : rotatingHurdles) {
     if (root == nullptr || root != changed) continue;
+    // A turn whose second half is still to come would otherwise add it to the restored angle.
+    for (GameObject* child : root->children()) {
+      if (auto* face = child->getComponent<MoveParent>()) face->stopAllRoutines();
+    }
     root->setRotation(snapshot.hurdleRotation);
     // Which children hold which faces, by the hurdle's shape.
     std::vector<int> faces;
