@@ -407,6 +407,7 @@ std::function<void(platform::GameObject&)> armCollider(int direction, float u0, 
 // arm tips, which stop a figure walking at an arm end-on. Arms are laid out for orientation 1
 // (arm 1 right, arm 2 down, arm 3 left, arm 4 up) and the root is turned to the map's one.
 Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
+  constexpr float kTipStart = 0.4375f;  // along the arm, where the faces end and the tip begins
   Prefab root = cellObject("Hurdle" + std::to_string(number), kTagUnMoveable, hurdle.pivot);
   root.piece = true;
   // Arm 1 right, down, left or up.
@@ -451,9 +452,11 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
       face.localPosition = {static_cast<float>(kDirX[direction]),
                             static_cast<float>(kDirY[direction])};
       // The two faces overlap across the arm's centre line, so that no probe slips between them.
-      face.components.push_back(side == 0
-                                    ? armCollider(direction, -0.5f, 0.45f, -0.05f, 0.5f, true)
-                                    : armCollider(direction, -0.5f, 0.45f, -0.5f, 0.05f, true));
+      // Their extents are binary fractions, so that their outer sides lie exactly on the cell's
+      // edges, where the water under an arm begins too.
+      face.components.push_back(
+          side == 0 ? armCollider(direction, -0.5f, kTipStart, -0.0625f, 0.5f, true)
+                    : armCollider(direction, -0.5f, kTipStart, -0.5f, 0.0625f, true));
       const hurdlesBool start = flags[static_cast<std::size_t>(faceNumber - 1)];
       face.components.push_back([=](platform::GameObject& object) {
         auto& behaviour = object.addComponent<MoveParent>();
@@ -476,7 +479,7 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
     tip.tag = kTagUnMoveable;
     tip.localPosition = {static_cast<float>(kDirX[direction]),
                          static_cast<float>(kDirY[direction])};
-    tip.components.push_back(armCollider(direction, 0.45f, 0.5f, -0.5f, 0.5f, false));
+    tip.components.push_back(armCollider(direction, kTipStart, 0.5f, -0.5f, 0.5f, false));
   }
   // Every face knows the hurdle root and its sibling faces by name.
   root.link = [](platform::GameObject& object) {
@@ -541,6 +544,15 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
     view.viewportH = kBoardViewport[3];
   });
 
+  // Hurdles come before the cells. A probe that enters an arm's cell meets the face and the
+  // water under it at the same edge, and of two colliders met at the same distance the earlier
+  // made is reported: so a figure beside an arm that lies on water pushes the face (which then
+  // refuses), and another hurdle's sweep sees an arm there, not just water.
+  int number = 1;
+  for (const LevelHurdle& hurdle : level.hurdles) {
+    root.children.push_back(hurdlePrefab(hurdle, number++));
+  }
+
   // Cells outside the board that touch it block like walls, so nothing leaves the board.
   const auto touchesBoard = [&](int x, int y) {
     for (int dy = -1; dy <= 1; ++dy) {
@@ -590,10 +602,6 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
     root.children.push_back(cellObject(kSpawnMarkers[k], "Untagged", *level.spawns[k]));
   }
   for (const LevelBox& box : level.boxes) root.children.push_back(boxTemplate(box, level.boxSpeed));
-  int number = 1;
-  for (const LevelHurdle& hurdle : level.hurdles) {
-    root.children.push_back(hurdlePrefab(hurdle, number++));
-  }
   return root;
 }
 

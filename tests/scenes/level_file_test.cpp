@@ -200,5 +200,75 @@ TEST(LevelFile, BuildsATemplateThatKeepsTheSceneContract) {
   EXPECT_EQ(physics.raycast({0.5f, 2}, {-1, 0}, 0.25f, nullptr)->tag(), "UnMoveable");
 }
 
+TEST(LevelFile, AHurdleRootStartsAtTheAngleOfItsOrientation) {
+  struct Case {
+    const char* around;  // 3x3 round the pivot, rows top first
+    float angle;
+  };
+  const Case cases[] = {{"...\n.+-\n...", 0.0f},
+                        {"...\n.+.\n.|.", -90.0f},
+                        {"...\n-+.\n...", 180.0f},
+                        {".|.\n.+.\n...", 90.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.around);
+    testing_support::BareEngine bare;
+    bare.engine.instantiate(buildLevelPrefab(parsed(std::string("1.E\n") + c.around + "\n")));
+    GameObject* root = bare.engine.find("Hurdle1");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->rotation(), c.angle);
+    // The lone arm is arm 1, wherever the map draws it; face one lies on it.
+    const Vec3 arm = root->child(1)->position() - root->position();
+    const Vec3 drawn = c.angle == 0.0f     ? Vec3{1, 0}
+                       : c.angle == -90.0f ? Vec3{0, -1}
+                       : c.angle == 180.0f ? Vec3{-1, 0}
+                                           : Vec3{0, 1};
+    EXPECT_EQ(arm, drawn);
+  }
+}
+
+TEST(LevelFile, AFigureBesideAnArmMeetsTheFaceThatItsDirectionPushes) {
+  // Four arms round (2, 2), turned to each orientation: from either side of each arm the figure's
+  // probe meets the face whose flag is the way the figure moves; end-on it meets a blocker.
+  const LevelDefinition level = parsed(
+      "1....\n"
+      "..|..\n"
+      ".-+-.\n"
+      "..|..\n"
+      "....E\n");
+  for (int orientation = 1; orientation <= 4; ++orientation) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    testing_support::BareEngine bare;
+    bare.engine.instantiate(buildLevelPrefab(level));
+    GameObject* root = bare.engine.find("Hurdle1");
+    const float angles[4] = {0.0f, -90.0f, 180.0f, 90.0f};
+    root->setRotation(angles[orientation - 1]);
+    auto* first = root->child(1)->getComponent<MoveParent>();
+    first->applyOrientation(orientation);
+    static const char* kTags[8] = {"one", "two", "three", "four", "five", "six", "seven", "eight"};
+    for (int k = 1; k <= 8; ++k) {
+      GameObject* face = root->child(static_cast<std::size_t>(k));
+      ASSERT_EQ(face->tag(), kTags[k - 1]);
+      const auto* flags = face->getComponent<MoveParent>();
+      const Vec3 d = flags->downMove   ? Vec3{0, -1}
+                     : flags->leftMove ? Vec3{-1, 0}
+                     : flags->upMove   ? Vec3{0, 1}
+                                       : Vec3{1, 0};
+      // The figure stands a cell back from the face against the push and probes from its edge.
+      const Vec3 origin = face->position() - d * 0.5f;
+      const auto hit = bare.engine.physics().raycast(origin, d, 0.25f, nullptr);
+      ASSERT_TRUE(hit) << kTags[k - 1];
+      EXPECT_EQ(hit->object, face) << kTags[k - 1];
+      // End-on, from beyond the arm's tip towards the pivot.
+      const Vec3 outward = face->position() - root->position();
+      const auto tip = bare.engine.physics().raycast(face->position() + outward * 0.5f,
+                                                     outward * -1.0f, 0.25f, nullptr);
+      ASSERT_TRUE(tip);
+      EXPECT_EQ(tip->tag(), "UnMoveable");
+      EXPECT_EQ(tip->object->getComponent<MoveParent>(), nullptr);
+    }
+    EXPECT_EQ(root->child(9)->name(), "ArmTip1") << "blockers follow the faces";
+  }
+}
+
 }  // namespace
 }  // namespace game
