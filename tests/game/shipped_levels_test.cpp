@@ -1,8 +1,12 @@
 // Every shipped level can be played through, with the keys a player would press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "scenes/level_file.h"
 #include "support/playthrough.h"
 
 namespace game {
@@ -41,6 +45,65 @@ TEST(ShippedLevels, EachCanBePlayedToItsWinScreen) {
     const auto state = play.dump();
     EXPECT_TRUE(state["panels"]["WinScreen"]);
     EXPECT_EQ(state["level"]["countStep"], solution.steps);
+  }
+}
+
+// The key presses of a level's "solution:" line: "right x6, down, up x2", each item a
+// direction and how often it is pressed; remarks in parentheses are skipped.
+std::vector<std::string> keysOf(const std::string& solution) {
+  std::vector<std::string> keys;
+  std::string plain;
+  int depth = 0;
+  for (char c : solution) {
+    if (c == '(') ++depth;
+    if (depth == 0) plain += c;
+    if (c == ')' && depth > 0) --depth;
+  }
+  std::istringstream items(plain);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    std::istringstream words(item);
+    std::string key, times;
+    if (!(words >> key)) continue;
+    int count = 1;
+    if (words >> times) {
+      if (times.size() < 2 || times[0] != 'x') {
+        ADD_FAILURE() << "cannot read '" << item << "' of the solution";
+        return {};
+      }
+      count = std::stoi(times.substr(1));
+    }
+    if (key != "up" && key != "down" && key != "left" && key != "right") {
+      ADD_FAILURE() << "unknown key '" << key << "' in the solution";
+      return {};
+    }
+    for (int i = 0; i < count; ++i) keys.push_back(key);
+  }
+  return keys;
+}
+
+TEST(ShippedLevels, EachIsSolvedByTheKeysItsSolutionLineRecords) {
+  Playthrough play;
+  std::vector<int> withTurnstiles;
+  for (int number : play.game().levels().numbers()) {
+    const LevelDefinition* level = play.game().levels().definition(number);
+    ASSERT_NE(level, nullptr);
+    if (level->solution.empty()) continue;
+    SCOPED_TRACE("level " + std::to_string(number) + ": " + level->solution);
+    Playthrough game;
+    game.run("level " + std::to_string(number) + "\nframes 2");
+    for (const std::string& key : keysOf(level->solution)) {
+      game.run("key " + key + "\nframes 16");
+    }
+    game.frames(2);
+    EXPECT_TRUE(game.dump()["panels"]["WinScreen"]);
+    if (!level->hurdles.empty()) withTurnstiles.push_back(number);
+  }
+  // The turnstile levels: four arms with a double carry, an arm at rest over water, and a box
+  // that works with a turnstile.
+  for (int number : {10, 11, 12}) {
+    EXPECT_NE(std::find(withTurnstiles.begin(), withTurnstiles.end(), number), withTurnstiles.end())
+        << "level " << number;
   }
 }
 
