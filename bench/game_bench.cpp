@@ -1,6 +1,8 @@
-// Speed of the frame loop on a large board, of loading a level, of a figure walking and of
-// the biggest boxes being pushed.
+// Speed of the frame loop on a large board, of loading a level, of a figure walking, of the
+// biggest boxes being pushed, and of one push into a four-armed turnstile.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <filesystem>
 #include <sstream>
@@ -10,10 +12,13 @@
 #include "app/script_driver.h"
 #include "boxes/block.h"
 #include "game/game_manager.h"
+#include "hurdles/move_parent.h"
 #include "platform/physics.h"
+#include "platform/services.h"
 #include "player/move.h"
 #include "scenes/level_file.h"
 #include "scenes/level_library.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -186,5 +191,69 @@ void BM_BigBoxesPushedBackAndForth(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BigBoxesPushedBackAndForth)->Unit(benchmark::kMillisecond);
+
+// One push into a four-armed turnstile, as the figure's move probe hands it over: the sweep
+// probes, the sweep rule, the undo record, the first half of the turn with its routine, the
+// double carry and the new orientation flags. Only the push is timed; an undo puts the
+// turnstile and the figure back between pushes. Argument 0 plays it on a 9 x 9 room, 1 on the
+// 40 x 30 board of BM_FrameOnLargeLevel, where every probe has some 1,500 colliders to pass.
+void BM_PushIntoFourArmedHurdle(benchmark::State& state) {
+  std::vector<std::string> rows;
+  if (state.range(0) == 0) {
+    rows = {"#########", "#.......#", "#.......#", "#...|...#", "#..-+-..#",
+            "#...|...#", "#...1...#", "#......E#", "#########"};
+    rows[6][4] = '.';
+    rows[3][3] = '1';  // left of the upper arm
+  } else {
+    std::istringstream lines(largeLevel());
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    for (int row = 1; row <= 7; ++row) {
+      for (int x = 1; x <= 7; ++x)
+        rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(x)] = '.';
+    }
+    rows[3][4] = '|';
+    rows[4][3] = '-';
+    rows[4][4] = '+';
+    rows[4][5] = '-';
+    rows[5][4] = '|';
+    rows[3][3] = '1';
+    rows[7][7] = 'E';
+  }
+  std::string map;
+  for (const std::string& row : rows) map += row + "\n";
+  Game game;
+  game.start(3, map);
+  platform::Engine& engine = game.app.engine();
+  game::Move& move = *engine.findObjectOfType<game::Move>();
+  game::MoveParent* face = nullptr;
+  for (game::MoveParent* candidate : engine.findAllOfType<game::MoveParent>()) {
+    if (candidate->gameObject().tag() == "seven") face = candidate;
+  }
+  game::Undo* undo = engine.find("PuzzleGrid")->getComponent<game::Undo>();
+  if (!face || !undo || !face->fourSided || !face->rightMove) {
+    state.SkipWithError("the bench level has no four-armed turnstile to push");
+    return;
+  }
+  int turned = 0;
+  for (auto _ : state) {
+    move.righT = true;  // the move probe has looked right
+    move.seven = true;
+    const auto begin = std::chrono::steady_clock::now();
+    face->CheckNext(move.gameObject());
+    const auto end = std::chrono::steady_clock::now();
+    move.seven = false;
+    state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+    if (undo->stackSize == 1) ++turned;
+    undo->UndoGame();
+    move.speed = 4.0f;
+    // The captured log would fill up and then shift its 4,096 lines for every new one, and
+    // ended routines leave the engine's list only in a frame.
+    engine.services().takeLogLines();
+    game.driver.frame();
+  }
+  state.counters["turned"] = turned;
+  state.counters["colliders"] = static_cast<double>(engine.physics().colliderCount());
+}
+BENCHMARK(BM_PushIntoFourArmedHurdle)->Arg(0)->Arg(1)->UseManualTime();
 
 }  // namespace
