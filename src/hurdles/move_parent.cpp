@@ -80,26 +80,44 @@ void MoveParent::CheckNext(GameObject& player) {
   }
   if (direction < 0) return;
 
-  using Handler = void (MoveParent::*)(GameObject&);
+  // The handler named by face and direction, for faces one to eight and the directions in
+  // the order of the orientation flags.
+  using Handler = void (*)(MoveParent&, GameObject&);
   static constexpr Handler kHandlers[8][4] = {
-      {&MoveParent::onedownMove, &MoveParent::oneleftMove, &MoveParent::oneupMove,
-       &MoveParent::onerightMove},
-      {&MoveParent::twodownMove, &MoveParent::twoleftMove, &MoveParent::twoupMove,
-       &MoveParent::tworightMove},
-      {&MoveParent::threedownMove, &MoveParent::threeleftMove, &MoveParent::threeupMove,
-       &MoveParent::threerightMove},
-      {&MoveParent::fourdownMove, &MoveParent::fourleftMove, &MoveParent::fourupMove,
-       &MoveParent::fourrightMove},
-      {&MoveParent::fivedownMove, &MoveParent::fiveleftMove, &MoveParent::fiveupMove,
-       &MoveParent::fiverightMove},
-      {&MoveParent::sixdownMove, &MoveParent::sixleftMove, &MoveParent::sixupMove,
-       &MoveParent::sixrightMove},
-      {&MoveParent::sevendownMove, &MoveParent::sevenleftMove, &MoveParent::sevenupMove,
-       &MoveParent::sevenrightMove},
-      {&MoveParent::eightdownMove, &MoveParent::eightleftMove, &MoveParent::eightupMove,
-       &MoveParent::eightrightMove},
+      {[](MoveParent& face, GameObject& figure) { face.onedownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.oneleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.oneupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.onerightMove(figure); }},
+      {[](MoveParent& face, GameObject& figure) { face.twodownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.twoleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.twoupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.tworightMove(figure); }},
+      {[](MoveParent& face, GameObject& figure) { face.threedownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.threeleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.threeupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.threerightMove(figure); }},
+      {[](MoveParent& face, GameObject& figure) { face.fourdownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.fourleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.fourupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.fourrightMove(figure); }},
+      {[](MoveParent& face, GameObject& figure) { face.fivedownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.fiveleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.fiveupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.fiverightMove(figure); }},
+      {[](MoveParent& face, GameObject& figure) { face.sixdownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.sixleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.sixupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.sixrightMove(figure); }},
+      {[](MoveParent& face, GameObject& figure) { face.sevendownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.sevenleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.sevenupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.sevenrightMove(figure); }},
+      {[](MoveParent& face, GameObject& figure) { face.eightdownMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.eightleftMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.eightupMove(figure); },
+       [](MoveParent& face, GameObject& figure) { face.eightrightMove(figure); }},
   };
-  (this->*kHandlers[faceNumber - 1][direction])(player);
+  kHandlers[faceNumber - 1][direction](*this, player);
 }
 
 // --- The 32 push handlers ---
