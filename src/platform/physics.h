@@ -12,6 +12,9 @@
 //  - Tolerance: the ray must pass at least kEdgeTolerance (1e-4 units) into a collider to meet it.
 //    A ray that ends exactly on a collider's edge therefore does not meet that collider, and an
 //    origin within kEdgeTolerance of a boundary counts as lying on it.
+//  - Ties: of two colliders met at the same distance, the one created first is reported. Levels
+//    rely on it (a hurdle's face and the water under its arm both start at a cell's edge; the
+//    hurdle is built first, so a figure meets the face).
 //  - Two colliders overlap when they intersect by more than kEdgeTolerance across every separating
 //    axis; colliders that only share an edge do not overlap. Colliders of the same piece never
 //    contact each other. At least one of the two must be a trigger.
