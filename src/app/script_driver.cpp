@@ -14,6 +14,7 @@
 #include "game/game_manager.h"
 #include "game/scene_names.h"
 #include "hurdles/move_parent.h"
+#include "menu/main_manager.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/settings.h"
@@ -111,6 +112,11 @@ json orientationName(const game::MoveParent& face) {
 
 std::string shownText(const platform::Text* text) {
   return text ? text->text : std::string();
+}
+
+const platform::Text* textOf(const platform::ObjectRef& ref) {
+  GameObject* object = ref.get();
+  return object ? object->getComponent<platform::Text>() : nullptr;
 }
 
 }  // namespace
@@ -351,11 +357,42 @@ std::string ScriptDriver::dump() {
   }
   state["figures"] = figures;
 
+  if (game::MainManager* menu = engine.findObjectOfType<game::MainManager>()) {
+    state["menu"] = {{"no", menu->typedLevel()},
+                     {"vsMode", menu->vsMode},
+                     {"musicOffBool", menu->musicOffBool},
+                     {"musicOff", menu->musicOff && menu->musicOff->activeInHierarchy()},
+                     {"recordBreakText", shownText(menu->recordBreakText)},
+                     {"Break", menu->notification && menu->notification->getBool("Break")}};
+  } else {
+    state["menu"] = nullptr;
+  }
+
   if (game::versus* series = game::versus::_versus) {
-    state["versus"] = {{"turns", series->turns},         {"combinations", series->combinations},
-                       {"levelLoad", series->levelLoad}, {"steps", series->steps},
-                       {"timer", series->timer},         {"win", series->win},
-                       {"levelsNo", series->levelsNo}};
+    json versusState = {{"turns", series->turns},
+                        {"combinations", series->combinations},
+                        {"levelLoad", series->levelLoad},
+                        {"lineNO", series->lineNO},
+                        {"steps", series->steps},
+                        {"timer", series->timer},
+                        {"win", series->win},
+                        {"levelsNo", series->levelsNo},
+                        {"textArray", series->textArray.size()},
+                        {"recordSteps", shownText(textOf(series->recordSteps))},
+                        {"recordTime", shownText(textOf(series->recordTime))}};
+    // The record arrays by their names in the game: combination3, best3, steps3, time3, ...
+    const char* const lengths[4] = {"3", "5", "7", "9"};
+    const game::RecordTables tables = series->recordTables();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      versusState[std::string("combination") + lengths[i]] = *tables[i].combination;
+      versusState[std::string("best") + lengths[i]] = *tables[i].best;
+      versusState[std::string("steps") + lengths[i]] = *tables[i].steps;
+      versusState[std::string("time") + lengths[i]] = *tables[i].time;
+    }
+    GameObject* message = series->downloadText.get();
+    versusState["downloadText"] = {{"shown", message && message->activeInHierarchy()},
+                                   {"text", shownText(textOf(series->downloadText))}};
+    state["versus"] = versusState;
   } else {
     state["versus"] = nullptr;
   }

@@ -49,6 +49,10 @@ void GameManager::start() {
     // be broken: say why and go back to the menu instead of starting an empty board.
     engine().services().log(levels ? levels->problem(no)
                                    : "Level " + std::to_string(no) + " is not available");
+    if (settings.getInt(kVsModeKey) == 1) {
+      engine().services().log("The versus series ends: level " + std::to_string(no) +
+                              " cannot be played");
+    }
     engine().loadScene(kMainMenuScene);
     return;
   }
@@ -164,6 +168,7 @@ void GameManager::WinScreen() {
 }
 
 void GameManager::VersusWinScreen() {
+  if (versus::_versus) versus::_versus->RecordCheck();
   const bool won = versus::_versus && versus::_versus->win;
   show(won ? winText : loseText, true);
   show(versusWinScreen, true);

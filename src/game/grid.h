@@ -2,8 +2,8 @@
 // directions and the time display.
 #pragma once
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "platform/math.h"
@@ -44,11 +44,21 @@ inline constexpr int kFacingDown = 2;
 inline constexpr int kFacingLeft = 3;
 inline constexpr int kStanding = 4;
 
-// Seconds as the displays show them: at least two digits before the point, two after it.
+// Seconds as the displays and the records file show them: at least two digits before the point,
+// exactly two after it ("07.50", "123.50"), with '.' whatever the locale, since the records file
+// is shared between devices.
 inline std::string formatTime(float seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%05.2f", static_cast<double>(seconds));
-  return text;
+  char digits[64];
+  const auto written =
+      std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 2);
+  std::string text(digits, written.ptr);
+  if (!std::isfinite(seconds)) return text;
+  const bool negative = text.front() == '-';
+  if (negative) text.erase(0, 1);
+  if (text.find_first_not_of("0.") == std::string::npos) return "00.00";  // no "-00.00"
+  const std::size_t whole = text.find('.');
+  if (whole < 2) text.insert(0, 2 - whole, '0');
+  return negative ? "-" + text : text;
 }
 
 // How many figures a level has follows from its number alone.

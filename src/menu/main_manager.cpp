@@ -1,11 +1,14 @@
 #include "menu/main_manager.h"
 
+#include <array>
 #include <charconv>
+#include <string>
 
 #include "game/scene_names.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 #include "platform/settings.h"
+#include "versus/records_file.h"
 #include "versus/versus.h"
 
 namespace game {
@@ -19,8 +22,7 @@ void MainManager::start() {
     musicOffBool = true;
     if (musicOff) musicOff->setActive(false);
   }
-  // A new menu starts a new series from nothing.
-  if (versus::_versus) versus::_versus->OnStartUp();
+  startRoutine(notificationcheck());
   vsMode = false;
   settings.setInt(kVsModeKey, 0);
 }
@@ -58,6 +60,26 @@ void MainManager::NoVsMode() {
   engine().settings().setInt(kVsModeKey, 0);
 }
 
+int MainManager::randomRow() {
+  return engine().services().randomRange(0, kRecordRows);
+}
+
+void MainManager::best3() {
+  if (versus::_versus) versus::_versus->BestOfThree(randomRow());
+}
+
+void MainManager::best5() {
+  if (versus::_versus) versus::_versus->BestOfFive(randomRow());
+}
+
+void MainManager::best7() {
+  if (versus::_versus) versus::_versus->BestOfSeven(randomRow());
+}
+
+void MainManager::best9() {
+  if (versus::_versus) versus::_versus->BestOfNine(randomRow());
+}
+
 void MainManager::LoadVsMode() {
   if (versus::_versus) versus::_versus->LoadVersusMode();
 }
@@ -78,6 +100,54 @@ void MainManager::MusicControl() {
 platform::Routine MainManager::disable() {
   co_await platform::waitSeconds(0.2f);
   engine().loadScene(kGameplayScene);
+}
+
+namespace {
+
+// One series length as the notice reads it: the record arrays of the shared controller, the
+// settings prefixes of the player's own results and the message.
+struct NoticeSeries {
+  const std::array<int, kRecordRows>& steps;
+  const std::array<float, kRecordRows>& time;
+  const char* stepsPrefix;
+  const char* timePrefix;
+  const char* message;
+};
+
+}  // namespace
+
+platform::Routine MainManager::notificationcheck() {
+  // A new menu starts a new series from nothing and reads the records file two seconds later.
+  if (versus::_versus) versus::_versus->OnStartUp();
+  co_await platform::waitSeconds(1.5f);
+  platform::SettingsStore& settings = engine().settings();
+  versus* shared = versus::_versus;
+  if (settings.getInt("EverPlayed") != 1 || shared == nullptr) co_return;
+  const NoticeSeries series[kRecordSeries] = {
+      {shared->steps3, shared->time3, "Best3Steps", "Best3Time",
+       "Someone has successfully break your Best of 3 Record"},
+      {shared->steps5, shared->time5, "Best5Steps", "Best5Time",
+       "Someone has successfully break your Best of 5 Record"},
+      {shared->steps7, shared->time7, "Best7Steps", "Best7Time",
+       "Someone has successfully break your Best of 7 Record"},
+      {shared->steps9, shared->time9, "Best9Steps", "Best9Time",
+       "Someone has successfully break your Best of 9 Record"}};
+  for (const NoticeSeries& length : series) {
+    for (int k = 1; k <= kRecordRows; ++k) {
+      const auto row = static_cast<std::size_t>(k - 1);
+      const std::string suffix = std::to_string(k);
+      // The player is behind when the record took no more steps and less time; the time is
+      // looked at only when the steps say so.
+      if (settings.getInt(length.stepsPrefix + suffix) < length.steps[row]) continue;
+      if (!(settings.getFloat(length.timePrefix + suffix) > length.time[row])) continue;
+      platform::Services& services = engine().services();
+      services.log(std::to_string(settings.getInt(std::string(length.stepsPrefix) + "1")));
+      services.log(plainTime(settings.getFloat(std::string(length.timePrefix) + "1")));
+      if (recordBreakText) recordBreakText->text = length.message;
+      if (notification) notification->setBool("Break", true);
+      co_return;
+    }
+  }
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 // The main menu controller: the music switch, the choice of a level by button or by typed
-// number, versus mode on and off, and quitting on Escape.
+// number, versus mode on and off with its series buttons, the record-break notice, and quitting
+// on Escape.
 #pragma once
 
 #include <string>
@@ -29,6 +30,11 @@ class MainManager : public platform::Behaviour {
   void LoadLevel();
   void VsMode();
   void NoVsMode();
+  // The series buttons: a series of three, five, seven or nine levels on a row drawn at random.
+  void best3();
+  void best5();
+  void best7();
+  void best9();
   void LoadVsMode();
   void MusicControl();
 
@@ -36,6 +42,11 @@ class MainManager : public platform::Behaviour {
 
  private:
   platform::Routine disable();
+  // The record-break notice: starts the versus controller's menu start-up, then, 1.5 seconds
+  // later, tells the player of the first series row on which a shared record now beats the
+  // player's own last result.
+  platform::Routine notificationcheck();
+  int randomRow();
 };
 
 // Hides its object once the scene has started; for panels that must be findable when the scene

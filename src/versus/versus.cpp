@@ -1,5 +1,9 @@
 #include "versus/versus.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 #include "game/scene_names.h"
 #include "platform/engine.h"
 #include "platform/services.h"
@@ -49,6 +53,217 @@ std::string versus::recordsPath() const {
   return engine().services().persistentDataPath() + "/versus.txt";
 }
 
+RecordTables versus::recordTables() {
+  return {{{&combination3, &best3, &steps3, &time3},
+           {&combination5, &best5, &steps5, &time5},
+           {&combination7, &best7, &steps7, &time7},
+           {&combination9, &best9, &steps9, &time9}}};
+}
+
+namespace {
+
+// Which of the four record tables (and settings prefixes) a series length uses; -1 for none.
+int seriesIndex(int length) {
+  switch (length) {
+    case 3:
+      return 0;
+    case 5:
+      return 1;
+    case 7:
+      return 2;
+    case 9:
+      return 3;
+    default:
+      return -1;
+  }
+}
+
+constexpr const char* kStepsPrefixes[kRecordSeries] = {"Best3Steps", "Best5Steps", "Best7Steps",
+                                                       "Best9Steps"};
+constexpr const char* kTimePrefixes[kRecordSeries] = {"Best3Time", "Best5Time", "Best7Time",
+                                                      "Best9Time"};
+constexpr const char* kEverPlayedKey = "EverPlayed";
+
+bool validRow(int row) {
+  return row >= 0 && row < kRecordRows;
+}
+
+void showText(const ObjectRef& holder, std::string value) {
+  platform::GameObject* object = holder.get();
+  if (auto* text = object ? object->getComponent<platform::Text>() : nullptr) {
+    text->text = std::move(value);
+  }
+}
+
+}  // namespace
+
+void versus::BestOfThree(int row) {
+  chooseSeries(3, row);
+}
+
+void versus::BestOfFive(int row) {
+  chooseSeries(5, row);
+}
+
+void versus::BestOfSeven(int row) {
+  chooseSeries(7, row);
+}
+
+void versus::BestOfNine(int row) {
+  chooseSeries(9, row);
+}
+
+void versus::chooseSeries(int length, int row) {
+  turns = length;
+  combinations = row;
+  RandomLevels(length, row);
+  if (!validRow(row)) return;
+  const SeriesRecords records = recordTables()[static_cast<std::size_t>(seriesIndex(length))];
+  const auto entry = static_cast<std::size_t>(row);
+  if ((*records.best)[entry] == 0) {
+    LoadVersusMode();  // no record on this row yet: nothing to show first
+    return;
+  }
+  if (platform::GameObject* panel = recordScreen.get()) panel->setActive(true);
+  showText(recordSteps, std::to_string((*records.steps)[entry]));
+  showText(recordTime, plainTime((*records.time)[entry]));
+}
+
+void versus::RandomLevels(int max, int row) {
+  levelsNo.assign(static_cast<std::size_t>(std::max(max, 0)), 0);
+  std::vector<int> candidates;
+  if (validRow(row)) {
+    const auto r = static_cast<std::size_t>(row);
+    switch (max) {
+      case 3:
+        candidates.assign(bestOfThree[r].begin(), bestOfThree[r].end());
+        break;
+      case 5:
+        candidates.assign(bestOfFive[r].begin(), bestOfFive[r].end());
+        break;
+      case 7:
+        candidates.assign(bestOfSeven[r].begin(), bestOfSeven[r].end());
+        break;
+      case 9:
+        candidates.assign(bestOfNine[r].begin(), bestOfNine[r].end());
+        break;
+      default:
+        break;
+    }
+  }
+  if (candidates.empty()) {
+    // No such table row: a series of level 0 played over and over would be no series at all.
+    engine().services().log("No combination table row " + std::to_string(row) + " for " +
+                            std::to_string(max) + " levels");
+    levelsNo.clear();
+    return;
+  }
+  // Each draw takes one of the candidates left, so the row comes out in a uniformly random order
+  // with every level exactly once.
+  for (int& level : levelsNo) {
+    const int drawn = engine().services().randomRange(0, static_cast<int>(candidates.size()));
+    level = candidates[static_cast<std::size_t>(drawn)];
+    candidates.erase(candidates.begin() + drawn);
+  }
+}
+
+void versus::LoadFile() {
+  platform::Services& services = engine().services();
+  const std::string path = recordsPath();
+  const bool exists = services.fileExists(path);
+  std::string text;
+  if (exists) {
+    services.log("File Exists");
+    std::optional<std::string> content = services.readText(path);
+    if (!content) {
+      services.log("The records file " + path + " cannot be read; the records stay as they were");
+      return;
+    }
+    text = std::move(*content);
+  } else {
+    services.log("No File");
+    text = "NULL";
+  }
+  if (text.empty()) {
+    services.log("File " + filename + ".txt does not exist...");
+    return;
+  }
+  services.log("File Loaded...");
+  textArray = splitRecordLines(text);
+  const RecordsRead read = readRecordLines(textArray, recordTables(), lineNO);
+  if (!exists) return;  // "NULL" stands for no file; there is nothing to report about it
+  for (int line : read.unreadableLines) {
+    services.log("versus.txt line " + std::to_string(line + 1) + " is not a number; it reads as 0");
+  }
+  if (read.fieldsRead < kRecordLines) {
+    services.log("versus.txt ends after " + std::to_string(textArray.size()) +
+                 " lines; the records after it keep their values");
+  }
+}
+
+void versus::SaveFile() {
+  platform::Services& services = engine().services();
+  services.log("Recording");
+  const std::string text = writeRecords(recordTables());
+  services.log("Recorded");
+  const std::string path = recordsPath();
+  if (!services.fileExists(path)) {
+    services.log("No File");
+    return;
+  }
+  engine().settings().setInt(kEverPlayedKey, 1);
+  // The text replaces the file whole (through a file beside it that is renamed over it), so a
+  // crash or a full disk leaves the old records or the new ones, never a torn file.
+  if (!services.writeText(path, text)) {
+    services.log("The records file " + path +
+                 " cannot be written; the new record is kept in "
+                 "memory only");
+    return;
+  }
+  services.log("Saving File");
+  startRoutine(uploadToCloud());
+}
+
+void versus::RecordCheck() {
+  timer = roundToHundredths(timer);
+  engine().services().log(plainTime(timer));
+  const int series = seriesIndex(turns);
+  if (series < 0 || !validRow(combinations)) return;
+  const SeriesRecords records = recordTables()[static_cast<std::size_t>(series)];
+  const auto row = static_cast<std::size_t>(combinations);
+  if ((*records.steps)[row] >= steps && timer < (*records.time)[row]) {
+    (*records.best)[row] = 1;
+    (*records.steps)[row] = steps;
+    (*records.time)[row] = timer;
+    win = true;
+    SaveFile();
+  }
+  const std::string suffix = std::to_string(combinations + 1);
+  engine().settings().setInt(kStepsPrefixes[series] + suffix, steps);
+  engine().settings().setFloat(kTimePrefixes[series] + suffix, timer);
+}
+
+platform::Routine versus::uploadToCloud() {
+  co_await platform::waitSeconds(2.0f);
+  UploadToCloud();
+}
+
+void versus::UploadToCloud() {
+  platform::Services* services = &engine().services();
+  services->log("Uploading");
+  if (storage == nullptr) return;
+  const platform::StorageReference object =
+      storage->referenceFromUrl(storage->bucketUrl()).child("versus.txt");
+  // The completion may come on another thread; it only writes to the log, which is safe there.
+  object.putFile("file://" + recordsPath(), [services](const platform::TransferResult& result) {
+    if (result.succeeded()) {
+      services->log("Finished uploading...");
+    } else {
+      services->log(result.description.empty() ? "Upload failed" : result.description);
+    }
+  });
+}
+
 void versus::downloadFromCloud() {
   platform::Services& services = engine().services();
   services.log("Downloading");
@@ -72,10 +287,7 @@ void versus::downloadFromCloud() {
 }
 
 void versus::frameTick() {
-  if (download) {
-    download = false;
-    startRoutine(DownloadText());
-  }
+  if (download.exchange(false)) startRoutine(DownloadText());
 }
 
 platform::Routine versus::DownloadText() {
@@ -115,6 +327,15 @@ void versus::OnStartUp() {
   recordSteps = loop.find("/Canvas/Home/History/GameMenu/Steps/StepText");
   recordTime = loop.find("/Canvas/Home/History/GameMenu/Timer/TimerText");
   levelLoad = 0;
+  startRoutine(LoadAfterDownload());
+}
+
+platform::Routine versus::LoadAfterDownload() {
+  co_await platform::waitSeconds(2.0f);
+  // The reader's cursor starts at the top: a menu opened twice within two seconds has two of
+  // these waiting, and the second must not read on from where the first stopped.
+  lineNO = 0;
+  LoadFile();
 }
 
 }  // namespace game

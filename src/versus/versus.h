@@ -3,12 +3,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/cloud_storage.h"
 #include "platform/ui.h"
+#include "versus/records_file.h"
 
 namespace game {
 
@@ -34,7 +36,7 @@ class versus : public platform::Behaviour {
   std::array<int, 5> combination9{}, best9{}, steps9{};
   std::array<float, 5> time9{};
   inline static std::vector<std::string> textArray;  // lines of the records file last read
-  std::string filename = "versus.txt";
+  std::string filename = "versus";                   // the records file's name, for one log line
   std::string textAsset;
   int steps = 0;              // steps summed over the finished levels
   float timer = 0.0f;         // seconds summed over the finished levels
@@ -46,7 +48,8 @@ class versus : public platform::Behaviour {
   std::array<std::array<int, 9>, 5> bestOfNine{};
   inline static versus* _versus = nullptr;  // the single shared instance
   ObjectRef downloadText;                   // message shown when a download has completed
-  bool download = false;                    // a download has completed; its message is due
+  // A download has completed and its message is due; safe to set from any thread.
+  std::atomic<bool> download = false;
   platform::CloudStorage* storage = nullptr;
 
   ~versus() override;
@@ -54,20 +57,48 @@ class versus : public platform::Behaviour {
   void onCreate() override;
   void frameTick() override;
 
+  // Series of three, five, seven or nine levels on row `combinations` (0 to 4) of its table:
+  // draws the order of the levels, then starts the first one at once, or, when the row has a
+  // record, shows the record panel, whose play button starts it.
+  void BestOfThree(int combinations);
+  void BestOfFive(int combinations);
+  void BestOfSeven(int combinations);
+  void BestOfNine(int combinations);
+  // Fills levelsNo with the `max` levels of row `combinations` of the table for `max`, in a
+  // random order drawn from the services' random numbers.
+  void RandomLevels(int max, int combinations);
+
   // Starts the level at position levelLoad of levelsNo.
   void LoadVersusMode();
-  // Resets the series state and looks up the main menu's panels when the menu starts.
+
+  // Reads the records file into the record arrays, from line lineNO on.
+  void LoadFile();
+  // Writes the record arrays into the records file, when there is one, and uploads it later.
+  void SaveFile();
+  // At the end of a series: a new record for its row when it took no more steps and less time
+  // than the record; the player's result goes to the settings store either way.
+  void RecordCheck();
+
+  // Resets the series state and looks up the main menu's panels when the menu starts, and reads
+  // the records file two seconds later.
   void OnStartUp();
   // Starts downloading the shared records file over the local one.
   void downloadFromCloud();
+  // Starts uploading the local records file to the bucket.
+  void UploadToCloud();
 
   // The records file in the persistent data folder.
   std::string recordsPath() const;
+  // The sixteen record arrays, in file order.
+  RecordTables recordTables();
 
  private:
   void buildCombinationTables();
+  void chooseSeries(int length, int row);
   platform::Routine disable();
   platform::Routine DownloadText();
+  platform::Routine uploadToCloud();
+  platform::Routine LoadAfterDownload();
 };
 
 }  // namespace game

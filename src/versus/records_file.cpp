@@ -1,0 +1,176 @@
+// Reading and writing the records file's text.
+#include "versus/records_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <system_error>
+
+#include "game/grid.h"
+
+namespace game {
+
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string_view trimmed(std::string_view line) {
+  while (!line.empty() && isSpace(line.front())) line.remove_prefix(1);
+  while (!line.empty() && isSpace(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+// Splits off a leading sign; from_chars takes a '-' but never a '+', and neither may repeat.
+std::string_view withoutSign(std::string_view number, bool& negative) {
+  negative = false;
+  if (!number.empty() && (number.front() == '+' || number.front() == '-')) {
+    negative = number.front() == '-';
+    number.remove_prefix(1);
+  }
+  return number;
+}
+
+}  // namespace
+
+std::optional<int> parseRecordInteger(std::string_view line) {
+  bool negative = false;
+  const std::string_view digits = withoutSign(trimmed(line), negative);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits) {
+    if (!isDigit(c)) return std::nullopt;
+  }
+  // Read as a wider magnitude, so that -2147483648 fits and anything beyond 32 bits is refused.
+  std::uint64_t magnitude = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  constexpr std::uint64_t kLargest = 2147483647u;
+  if (magnitude > kLargest + (negative ? 1u : 0u)) return std::nullopt;
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  return static_cast<int>(value);
+}
+
+std::optional<float> parseRecordTime(std::string_view line) {
+  bool negative = false;
+  const std::string_view number = withoutSign(trimmed(line), negative);
+  // Digits with at most one point and at least one digit; from_chars alone would also take
+  // "inf", "nan" and exponents.
+  int points = 0, digits = 0;
+  for (char c : number) {
+    if (c == '.') {
+      ++points;
+    } else if (isDigit(c)) {
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || points > 1) return std::nullopt;
+  float value = 0.0f;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                            std::chars_format::fixed);
+  if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return negative ? -value : value;
+}
+
+std::vector<std::string> splitRecordLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (;;) {
+    const std::size_t feed = text.find('\n');
+    lines.emplace_back(text.substr(0, feed));
+    if (feed == std::string_view::npos) break;
+    text.remove_prefix(feed + 1);
+  }
+  return lines;
+}
+
+RecordsRead readRecordLines(const std::vector<std::string>& lines, const RecordTables& tables,
+                            int& lineNO) {
+  RecordsRead read;
+  // The line of the next field, or nothing once it lies outside the file.
+  const auto lineAt = [&](int entry) -> const std::string* {
+    const long long index = static_cast<long long>(entry) + lineNO;
+    if (index < 0 || index >= static_cast<long long>(lines.size())) return nullptr;
+    return &lines[static_cast<std::size_t>(index)];
+  };
+  const auto integerField = [&](int entry, int& field) {
+    const std::string* line = lineAt(entry);
+    if (line == nullptr) return false;
+    const std::optional<int> value = parseRecordInteger(*line);
+    if (!value) read.unreadableLines.push_back(entry + lineNO);
+    field = value.value_or(0);
+    ++read.fieldsRead;
+    return true;
+  };
+  for (int entry = 0; entry < kRecordEntries; ++entry) {
+    const SeriesRecords& series = tables[static_cast<std::size_t>(entry / kRecordRows)];
+    const auto row = static_cast<std::size_t>(entry % kRecordRows);
+    if (!integerField(entry, (*series.combination)[row])) return read;
+    ++lineNO;
+    if (!integerField(entry, (*series.best)[row])) return read;
+    ++lineNO;
+    if (!integerField(entry, (*series.steps)[row])) return read;
+    ++lineNO;
+    const std::string* line = lineAt(entry);
+    if (line == nullptr) return read;
+    const std::optional<float> time = parseRecordTime(*line);
+    if (!time) read.unreadableLines.push_back(entry + lineNO);
+    (*series.time)[row] = time.value_or(0.0f);
+    ++read.fieldsRead;
+  }
+  return read;
+}
+
+std::string writeRecords(const RecordTables& tables) {
+  std::string text;
+  for (int entry = 0; entry < kRecordEntries; ++entry) {
+    const SeriesRecords& series = tables[static_cast<std::size_t>(entry / kRecordRows)];
+    const auto row = static_cast<std::size_t>(entry % kRecordRows);
+    if (entry > 0) text += '\n';
+    text += std::to_string((*series.combination)[row]);
+    text += '\n';
+    text += std::to_string((*series.best)[row]);
+    text += '\n';
+    text += std::to_string((*series.steps)[row]);
+    text += '\n';
+    text += formatTime((*series.time)[row]);
+  }
+  return text;
+}
+
+std::string plainTime(float seconds) {
+  char digits[64];
+  const auto written =
+      std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed);
+  std::string text(digits, written.ptr);
+  if (text == "-0") text = "0";
+  return text;
+}
+
+float roundToHundredths(float seconds) {
+  const double value = static_cast<double>(seconds);
+  if (!std::isfinite(value)) return seconds;
+  const double scaled = value * 100.0;
+  // Beyond 2^52 a double has no fraction left to round.
+  if (std::fabs(scaled) >= 4503599627370496.0) return seconds;
+  const double lower = std::floor(scaled);
+  const double fraction = scaled - lower;
+  double rounded = lower;
+  if (fraction > 0.5) {
+    rounded = lower + 1.0;
+  } else if (fraction == 0.5) {
+    rounded = std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
+  }
+  return static_cast<float>(rounded / 100.0);
+}
+
+}  // namespace game
