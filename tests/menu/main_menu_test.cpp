@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "boxes/block.h"
+#include "game/grid.h"
 #include "support/playthrough.h"
+#include "versus/versus.h"
 
 namespace game {
 namespace {
 
 using platform::Vec3;
+using testing_support::json;
 using testing_support::Playthrough;
 
 MainManager& menu(Playthrough& play) {
@@ -64,6 +70,101 @@ TEST(MainMenu, TheMusicButtonTogglesTheSettingAndItsIndicator) {
   Playthrough silent;
   silent.run("settings Music=1\nstart\nframes 1");
   EXPECT_TRUE(silent.engine().find("MusicOff")) << "the menu opens showing music is off";
+}
+
+TEST(MainMenu, TheVersusSwitchShowsItsStateAndKeepsVersusForAChosenLevel) {
+  Playthrough play;
+  play.run("start\nframes 1\nclick vs.on");
+  json state = play.dump();
+  EXPECT_TRUE(state["menu"]["vsMode"]);
+  EXPECT_EQ(state["settings"]["vsMode"], 1);
+  EXPECT_FALSE(state["buttons"]["vs.on"]["shown"]);
+  EXPECT_TRUE(state["buttons"]["vs.off"]["shown"]) << "the switch shows that versus is on";
+  for (const char* series : {"best3", "best5", "best7", "best9"}) {
+    EXPECT_TRUE(state["buttons"][series]["shown"]) << series;
+  }
+  play.run("click level.4\nframes 12");
+  EXPECT_EQ(play.game().settings().getInt("vsMode"), 1);
+  EXPECT_EQ(play.game().settings().getInt("LEVEL"), 4);
+
+  Playthrough twice;
+  twice.run("start\nframes 1\nclick vs.on\nclick vs.off");
+  state = twice.dump();
+  EXPECT_FALSE(state["menu"]["vsMode"]);
+  EXPECT_EQ(state["settings"]["vsMode"], 0);
+  EXPECT_TRUE(state["buttons"]["vs.on"]["shown"]);
+  EXPECT_FALSE(state["buttons"]["vs.off"]["shown"]);
+  EXPECT_FALSE(state["buttons"]["best3"]["shown"]);
+}
+
+TEST(MainMenu, TheSeriesButtonsDoNothingWhileVersusIsOff) {
+  Playthrough play;
+  play.run("start\nframes 1\nclick best3\nframes 20");
+  const json state = play.dump();
+  EXPECT_EQ(state["versus"]["turns"], 0);
+  EXPECT_TRUE(state["versus"]["levelsNo"].empty());
+  EXPECT_EQ(state["scene"], "MainMenu");
+}
+
+TEST(MainMenu, EachSeriesButtonDrawsEveryRowAboutEquallyOften) {
+  Playthrough play;
+  play.run("start\nframes 1\nseed 11");
+  versus& series = *versus::_versus;
+  using Draw = void (MainManager::*)();
+  const std::pair<Draw, std::array<int, 5>*> buttons[] = {{&MainManager::best3, &series.best3},
+                                                          {&MainManager::best5, &series.best5},
+                                                          {&MainManager::best7, &series.best7},
+                                                          {&MainManager::best9, &series.best9}};
+  for (const auto& [draw, best] : buttons) {
+    best->fill(1);  // every row has a record, so each press only shows the record panel
+    int counts[5] = {};
+    for (int i = 0; i < 1000; ++i) {
+      (menu(play).*draw)();
+      ASSERT_GE(series.combinations, 0);
+      ASSERT_LT(series.combinations, 5);
+      ++counts[series.combinations];
+    }
+    for (int row = 0; row < 5; ++row) {
+      EXPECT_GT(counts[row], 150) << row;
+      EXPECT_LT(counts[row], 250) << row;
+    }
+  }
+}
+
+TEST(MainMenu, SixtyLevelButtonsStillFitAboveTheVersusSwitch) {
+  for (int levels : {10, 13, 30, 60}) {
+    Playthrough play;
+    for (int n = 10; n < levels; ++n) {
+      // A figure for each spawn marker the level number asks for.
+      std::string figures = "1234";
+      figures.resize(static_cast<std::size_t>(figuresInLevel(n)));
+      const std::string wall(figures.size() + 3, '#');
+      ASSERT_FALSE(play.game().levels().loadText(n, wall + "\n#" + figures + "E#\n" + wall + "\n"));
+    }
+    play.run("start\nframes 1");
+    std::vector<const platform::UiRect*> rects;
+    for (int n = 0; n < levels; ++n) {
+      platform::GameObject* button = play.engine().find("Level" + std::to_string(n));
+      ASSERT_NE(button, nullptr) << n;
+      rects.push_back(button->getComponent<platform::UiRect>());
+    }
+    const platform::UiRect* versusSwitch =
+        play.engine().find("VersusOn")->getComponent<platform::UiRect>();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const platform::UiRect& r = *rects[i];
+      EXPECT_GE(r.x, 0.0f);
+      EXPECT_LE(r.x + r.w, platform::kCanvasWidth);
+      EXPECT_GE(r.y, 140.0f) << "below the title";
+      EXPECT_LT(r.y + r.h, versusSwitch->y) << levels << " levels, button " << i;
+      EXPECT_GE(std::min(r.w, r.h), 28.0f) << "big enough to tap";
+      for (std::size_t j = 0; j < i; ++j) {
+        const platform::UiRect& o = *rects[j];
+        const bool apart =
+            r.x >= o.x + o.w || o.x >= r.x + r.w || r.y >= o.y + o.h || o.y >= r.y + r.h;
+        EXPECT_TRUE(apart) << levels << " levels: buttons " << j << " and " << i << " overlap";
+      }
+    }
+  }
 }
 
 TEST(MainMenu, EscapeQuits) {

@@ -1,0 +1,101 @@
+// Helpers for playing versus series headless: fixture levels of one step, the row the menu's
+// next random draw picks, the records file of the game's data folder and the log gathered over
+// several dumps.
+#pragma once
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/playthrough.h"
+#include "versus/versus.h"
+
+namespace testing_support {
+
+// One figure beside the exit: a single step right completes the level.
+inline constexpr const char* kOneStepLevel = "####\n#1E#\n####\n";
+
+// Seeds the random numbers so that the next draw of a row (0 to 4) gives `row`.
+inline void seedForRow(Playthrough& play, int row) {
+  platform::Services& services = play.game().services();
+  for (unsigned seed = 1;; ++seed) {
+    services.seed(seed);
+    if (services.randomRange(0, 5) == row) {
+      services.seed(seed);
+      return;
+    }
+  }
+}
+
+inline std::string recordsPath(Playthrough& play) {
+  return play.game().services().persistentDataPath() + "/versus.txt";
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The text of a records file whose entries are all "0, 0, 0, 00.00" except those given, each as
+// its four lines (entry e is series e / 5, row e % 5).
+inline std::string recordsFile(const std::vector<std::pair<int, std::string>>& entries = {}) {
+  std::string text;
+  for (int e = 0; e < 20; ++e) {
+    std::string entry = "0\n0\n0\n00.00";
+    for (const auto& [number, lines] : entries) {
+      if (number == e) entry = lines;
+    }
+    text += (e ? "\n" : "") + entry;
+  }
+  return text;
+}
+
+// Log lines gathered from every dump taken through it.
+class LogWatch {
+ public:
+  explicit LogWatch(Playthrough& play) : play_(play) {}
+  json dump() {
+    json state = play_.dump();
+    for (const auto& line : state["log"]) lines_.push_back(line.get<std::string>());
+    return state;
+  }
+  bool saw(const std::string& line) {
+    dump();
+    return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+  }
+  const std::vector<std::string>& lines() {
+    dump();
+    return lines_;
+  }
+
+ private:
+  Playthrough& play_;
+  std::vector<std::string> lines_;
+};
+
+// Plays the series from the moment its first level is asked for: each level waits for its load,
+// takes its one step and is complete. Stops at the series end panel, or when the game went back
+// to the menu instead of into a level. Answers the levels played, in order.
+inline std::vector<int> playSeries(Playthrough& play, LogWatch& log, int most = 9) {
+  std::vector<int> played;
+  for (int i = 0; i < most; ++i) {
+    play.frames(14);  // the 0.2 s wait, the load and the level's start
+    if (play.engine().sceneName() != "Gameplay" || !play.level()->levelRunning()) break;
+    played.push_back(play.level()->no);
+    EXPECT_FALSE(log.dump()["buttons"]["undo"]["shown"]) << "no undo during a series";
+    play.run("key right\nframes 4");
+    if (log.dump()["panels"]["VersusWinScreen"]) break;
+  }
+  return played;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cloud_storage.h"
+#include "platform/engine.h"
+#include "platform/services.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+#include "support/playthrough.h"
+#include "versus/versus.h"
+
+namespace game {
+namespace {
+
+// A bucket whose transfers end as the test says, at once or on a thread of their own.
+class ScriptedCloud final : public platform::CloudStorage {
+ public:
+  bool succeed = true;
+  bool onOtherThread = false;
+  struct Transfer {
+    std::string from, to;
+  };
+  std::vector<Transfer> downloads, uploads;
+
+  ~ScriptedCloud() override { joinAll(); }
+  void joinAll() {
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+  void download(const std::string& objectUrl, const std::string& localPath,
+                platform::TransferCompletion done) override {
+    downloads.push_back({objectUrl, localPath});
+    finish(std::move(done));
+  }
+  void upload(const std::string& localFileUrl, const std::string& objectUrl,
+              platform::TransferCompletion done) override {
+    uploads.push_back({localFileUrl, objectUrl});
+    finish(std::move(done));
+  }
+
+ private:
+  void finish(platform::TransferCompletion done) {
+    platform::TransferResult result;
+    result.failed = !succeed;
+    if (!succeed) result.description = "the bucket said no";
+    if (onOtherThread) {
+      threads_.emplace_back([done = std::move(done), result] { done(result); });
+    } else {
+      done(result);
+    }
+  }
+  std::vector<std::thread> threads_;
+};
+
+// An engine with the scripted bucket and a data folder of its own.
+struct CloudWorld {
+  CloudWorld() : settings("", services), engine(services, settings, cloud) {
+    services.setEchoToStderr(false);
+    services.setPersistentDataPath(folder.path());
+    cloud.setBucketUrl("https://bucket.example/records");
+  }
+  ~CloudWorld() { cloud.joinAll(); }
+  // A versus controller with the download message of a menu; its creation starts a download.
+  versus& createController(platform::GameObject** message = nullptr) {
+    platform::GameObject& text = engine.createObject("DownloadText");
+    text.addComponent<platform::UiRect>(0.0f, 0.0f, 100.0f, 20.0f);
+    text.addComponent<platform::Text>();
+    text.setActive(false);
+    if (message) *message = &text;
+    auto& controller = engine.createObject("Versus").addComponent<versus>();
+    controller.downloadText = text.ref();
+    return controller;
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) engine.runFrame(1.0f / 60.0f);
+  }
+  int logged(const std::string& line) {
+    for (std::string& taken : services.takeLogLines()) log.push_back(std::move(taken));
+    return static_cast<int>(std::count(log.begin(), log.end(), line));
+  }
+  testing_support::TempFolder folder;
+  platform::Services services;
+  platform::SettingsStore settings;
+  ScriptedCloud cloud;
+  platform::Engine engine;
+  std::vector<std::string> log;
+};
+
+TEST(CloudSync, ACompletedDownloadShowsItsMessageForTwoSeconds) {
+  for (bool onOtherThread : {false, true}) {
+    CloudWorld world;
+    world.cloud.onOtherThread = onOtherThread;
+    platform::GameObject* message = nullptr;
+    world.createController(&message);
+    world.cloud.joinAll();
+    ASSERT_EQ(world.cloud.downloads.size(), 1u);
+    EXPECT_EQ(world.cloud.downloads[0].from, "https://bucket.example/records/versus.txt");
+    EXPECT_EQ(world.cloud.downloads[0].to, world.folder.path() + "/versus.txt");
+    EXPECT_EQ(world.logged("Downloading"), 1);
+    EXPECT_EQ(world.logged(world.folder.path()), 1);
+    world.frames(2);
+    EXPECT_TRUE(message->activeSelf()) << onOtherThread;
+    EXPECT_EQ(message->getComponent<platform::Text>()->text, "Download Complete");
+    EXPECT_EQ(world.logged("File downloaded."), 1);
+    world.frames(110);
+    EXPECT_TRUE(message->activeSelf());
+    world.frames(12);
+    EXPECT_FALSE(message->activeSelf()) << "gone after two seconds";
+  }
+}
+
+TEST(CloudSync, AFailedDownloadLeavesNoTrace) {
+  CloudWorld world;
+  world.cloud.succeed = false;
+  platform::GameObject* message = nullptr;
+  versus& controller = world.createController(&message);
+  world.frames(5);
+  EXPECT_FALSE(message->activeSelf());
+  EXPECT_FALSE(controller.download);
+  EXPECT_EQ(world.logged("File downloaded."), 0);
+}
+
+TEST(CloudSync, TheDownloadOfARemovedDuplicateIsDropped) {
+  CloudWorld world;
+  world.cloud.onOtherThread = true;
+  platform::GameObject* first = nullptr;
+  platform::GameObject* second = nullptr;
+  versus& shared = world.createController(&first);
+  world.cloud.joinAll();
+  world.frames(3);
+  EXPECT_EQ(world.logged("File downloaded."), 1);
+  world.createController(&second);  // the next menu's controller removes itself
+  world.cloud.joinAll();
+  world.frames(3);
+  EXPECT_EQ(versus::_versus, &shared);
+  EXPECT_EQ(world.engine.findAllOfType<versus>().size(), 1u);
+  EXPECT_EQ(world.cloud.downloads.size(), 2u) << "the duplicate still downloads";
+  EXPECT_EQ(world.logged("File downloaded."), 1) << "but its completion touches nothing";
+  EXPECT_TRUE(first->activeSelf()) << "the shared controller's message is still the first one";
+  EXPECT_FALSE(second->activeSelf());
+}
+
+TEST(CloudSync, ANewRecordIsUploadedTwoSecondsAfterItWasSaved) {
+  for (bool succeed : {true, false}) {
+    CloudWorld world;
+    world.cloud.succeed = succeed;
+    versus& controller = world.createController();
+    world.frames(1);
+    const std::string path = world.folder.path() + "/versus.txt";
+    ASSERT_TRUE(world.services.writeText(path, "an old file"));
+    controller.SaveFile();
+    EXPECT_EQ(world.logged("Saving File"), 1);
+    world.frames(115);
+    EXPECT_TRUE(world.cloud.uploads.empty()) << "not before two seconds";
+    world.frames(10);
+    world.cloud.joinAll();
+    ASSERT_EQ(world.cloud.uploads.size(), 1u);
+    EXPECT_EQ(world.cloud.uploads[0].from, "file://" + path);
+    EXPECT_EQ(world.cloud.uploads[0].to, "https://bucket.example/records/versus.txt");
+    EXPECT_EQ(world.logged("Uploading"), 1);
+    EXPECT_EQ(world.logged("Finished uploading..."), succeed ? 1 : 0);
+    EXPECT_EQ(world.logged("the bucket said no"), succeed ? 0 : 1);
+  }
+}
+
+}  // namespace
+}  // namespace game
