@@ -104,13 +104,11 @@ platform::Routine MainManager::disable() {
 
 namespace {
 
-// One series length as the notice reads it: the record arrays of the shared controller, the
-// settings prefixes of the player's own results and the message.
+// One series length as the notice reads it: the record arrays of the shared controller and the
+// message.
 struct NoticeSeries {
   const std::array<int, kRecordRows>& steps;
   const std::array<float, kRecordRows>& time;
-  const char* stepsPrefix;
-  const char* timePrefix;
   const char* message;
 };
 
@@ -122,27 +120,26 @@ platform::Routine MainManager::notificationcheck() {
   co_await platform::waitSeconds(1.5f);
   platform::SettingsStore& settings = engine().settings();
   versus* shared = versus::_versus;
-  if (settings.getInt("EverPlayed") != 1 || shared == nullptr) co_return;
+  if (settings.getInt(kEverPlayedKey) != 1 || shared == nullptr) co_return;
   const NoticeSeries series[kRecordSeries] = {
-      {shared->steps3, shared->time3, "Best3Steps", "Best3Time",
-       "Someone has successfully break your Best of 3 Record"},
-      {shared->steps5, shared->time5, "Best5Steps", "Best5Time",
-       "Someone has successfully break your Best of 5 Record"},
-      {shared->steps7, shared->time7, "Best7Steps", "Best7Time",
-       "Someone has successfully break your Best of 7 Record"},
-      {shared->steps9, shared->time9, "Best9Steps", "Best9Time",
-       "Someone has successfully break your Best of 9 Record"}};
-  for (const NoticeSeries& length : series) {
+      {shared->steps3, shared->time3, "Someone has successfully break your Best of 3 Record"},
+      {shared->steps5, shared->time5, "Someone has successfully break your Best of 5 Record"},
+      {shared->steps7, shared->time7, "Someone has successfully break your Best of 7 Record"},
+      {shared->steps9, shared->time9, "Someone has successfully break your Best of 9 Record"}};
+  for (int index = 0; index < kRecordSeries; ++index) {
+    const NoticeSeries& length = series[index];
+    const std::string stepsPrefix = kResultStepsPrefixes[index];
+    const std::string timePrefix = kResultTimePrefixes[index];
     for (int k = 1; k <= kRecordRows; ++k) {
       const auto row = static_cast<std::size_t>(k - 1);
       const std::string suffix = std::to_string(k);
       // The player is behind when the record took no more steps and less time; the time is
       // looked at only when the steps say so.
-      if (settings.getInt(length.stepsPrefix + suffix) < length.steps[row]) continue;
-      if (!(settings.getFloat(length.timePrefix + suffix) > length.time[row])) continue;
+      if (settings.getInt(stepsPrefix + suffix) < length.steps[row]) continue;
+      if (!(settings.getFloat(timePrefix + suffix) > length.time[row])) continue;
       platform::Services& services = engine().services();
-      services.log(std::to_string(settings.getInt(std::string(length.stepsPrefix) + "1")));
-      services.log(plainTime(settings.getFloat(std::string(length.timePrefix) + "1")));
+      services.log(std::to_string(settings.getInt(stepsPrefix + "1")));
+      services.log(plainTime(settings.getFloat(timePrefix + "1")));
       if (recordBreakText) recordBreakText->text = length.message;
       if (notification) notification->setBool("Break", true);
       co_return;

@@ -22,6 +22,15 @@ inline constexpr int kRecordSeries = 4;  // three, five, seven, nine
 inline constexpr int kRecordEntries = kRecordRows * kRecordSeries;
 inline constexpr int kRecordLines = 4 * kRecordEntries;
 
+// The settings keys of the player's own results: a prefix of the series length followed by the
+// row plus one ("Best5Steps4" is the steps of the last series of five on row 3), in file order.
+inline constexpr const char* kResultStepsPrefixes[kRecordSeries] = {"Best3Steps", "Best5Steps",
+                                                                    "Best7Steps", "Best9Steps"};
+inline constexpr const char* kResultTimePrefixes[kRecordSeries] = {"Best3Time", "Best5Time",
+                                                                   "Best7Time", "Best9Time"};
+// Set to 1 once the records file has been written on this device.
+inline constexpr const char* kEverPlayedKey = "EverPlayed";
+
 // The record table of one series length, as the versus controller's four arrays for it.
 struct SeriesRecords {
   std::array<int, kRecordRows>* combination;

@@ -78,12 +78,6 @@ int seriesIndex(int length) {
   }
 }
 
-constexpr const char* kStepsPrefixes[kRecordSeries] = {"Best3Steps", "Best5Steps", "Best7Steps",
-                                                       "Best9Steps"};
-constexpr const char* kTimePrefixes[kRecordSeries] = {"Best3Time", "Best5Time", "Best7Time",
-                                                      "Best9Time"};
-constexpr const char* kEverPlayedKey = "EverPlayed";
-
 bool validRow(int row) {
   return row >= 0 && row < kRecordRows;
 }
@@ -239,8 +233,8 @@ void versus::RecordCheck() {
     SaveFile();
   }
   const std::string suffix = std::to_string(combinations + 1);
-  engine().settings().setInt(kStepsPrefixes[series] + suffix, steps);
-  engine().settings().setFloat(kTimePrefixes[series] + suffix, timer);
+  engine().settings().setInt(kResultStepsPrefixes[series] + suffix, steps);
+  engine().settings().setFloat(kResultTimePrefixes[series] + suffix, timer);
 }
 
 platform::Routine versus::uploadToCloud() {
