@@ -88,7 +88,8 @@ TEST(Driver, TheSimulatorPlaysAScriptFromStandardInputAndDumpsJson) {
   EXPECT_EQ(state["scene"], "Gameplay");
   EXPECT_EQ(state["level"]["countStep"], 3) << "steps start in frames 1, 15 and 30";
   EXPECT_EQ(state["figures"][0]["position"], nlohmann::json::array({4.0, 3.0, 0.0}));
-  for (const char* key : {"frame", "time", "settings", "versus", "log", "undo", "boxes", "water"}) {
+  for (const char* key :
+       {"frame", "time", "settings", "menu", "versus", "log", "undo", "boxes", "water"}) {
     EXPECT_TRUE(state.contains(key)) << key;
   }
 }
