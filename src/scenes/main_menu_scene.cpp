@@ -215,6 +215,14 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
       ui::text(engine, "MusicOff", &home, "music off", 394, kTypedRow + 66, 116, 24, 16.0f);
   menu.musicOff = &musicOff.gameObject();
 
+  platform::Text& downloaded = ui::text(engine, "DownloadText", &home, "", 20, 926, 500, 28, 18.0f);
+  downloaded.gameObject().setActive(false);
+  series.downloadText = downloaded.gameObject().ref();
+
+  ui::text(engine, "Hint", &home, "Esc quits", kLeft, kTypedRow + 68, 220, 24, 15.0f,
+           platform::TextAlign::Left)
+      .colour = kCaptionColour;
+
   // The record panel: the record of the chosen row, and the button that starts the series. Both
   // it and the loading panel must be findable when the menu starts.
   GameObject& history =
@@ -242,14 +250,6 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
                                   platform::kCanvasHeight);
   ui::text(engine, "LoadingText", &loading, "Loading...", 40, 440, 460, 80, 40.0f);
   loading.addComponent<StartsHidden>();
-
-  platform::Text& downloaded = ui::text(engine, "DownloadText", &home, "", 20, 926, 500, 28, 18.0f);
-  downloaded.gameObject().setActive(false);
-  series.downloadText = downloaded.gameObject().ref();
-
-  ui::text(engine, "Hint", &home, "Esc quits", kLeft, kTypedRow + 68, 220, 24, 15.0f,
-           platform::TextAlign::Left)
-      .colour = kCaptionColour;
 
   // The record-break notice: a banner that slides down over the title when "Break" is set.
   GameObject& notice =
