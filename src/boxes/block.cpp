@@ -1,5 +1,6 @@
 #include "boxes/block.h"
 
+#include <algorithm>
 #include <array>
 
 #include "boxes/drop_box.h"
@@ -217,6 +218,13 @@ void Block::BoxMove(GameObject& player) {
   } else if (box5x5) {
     p = {px, by - 2, px, by + 2, bx - 2, py, bx + 2, py};
   }
+  // The figure sets off with the box and never outruns it, so the two arrive together and the
+  // next push of a held arrow finds the box at rest.
+  if (moveable) {
+    figure->waitForBox = true;
+    figure->speed = std::min(figure->speed, speed);
+    carriedFigure = player.ref();
+  }
   if (moveUp) {
     figure->destination = {p.ux, p.uy, 0.0f};
   } else if (moveDown) {
@@ -235,6 +243,10 @@ void Block::frameTick() {
     if ((destination - box.position()).squaredLength() != 0.0f) {
       box.setPosition(
           platform::moveTowards(box.position(), destination, speed * engine().deltaTime()));
+      if (GameObject* figure = carriedFigure.get()) {
+        if (auto* move = figure->getComponent<Move>()) move->waitForBox = false;
+      }
+      carriedFigure = {};
     } else {
       box.setPosition(snapToGrid(box.position()));
     }

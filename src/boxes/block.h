@@ -38,6 +38,8 @@ class Block : public platform::Behaviour {
  private:
   GameObject* gameManager = nullptr;  // the object tagged "GameController"
   Undo* undo = nullptr;
+  // The figure of the push just accepted, waiting for this box to set off (Move::waitForBox).
+  platform::ObjectRef carriedFigure;
 
  public:
   bool canRotate = false;  // nothing reads it

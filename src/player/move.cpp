@@ -67,10 +67,11 @@ void Move::lateTick() {
     speed = 4.0f;
     return;
   }
-  figure.setPosition(
-      platform::moveTowards(figure.position(), destination, speed * engine().deltaTime()));
   input = false;
   if (changerPlayer) changerPlayer->interactable = false;
+  if (waitForBox) return;  // the box that carries it has not set off yet
+  figure.setPosition(
+      platform::moveTowards(figure.position(), destination, speed * engine().deltaTime()));
   // A held button chains the next step without a pause.
   if (samePosition(figure.position(), destination) && asked()) stepCommand();
 }
@@ -78,6 +79,7 @@ void Move::lateTick() {
 void Move::stepCommand() {
   speed = 4.0f;
   input = false;
+  waitForBox = false;  // a push that this command hands to a box sets it again
   move();
   boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
   uP = dowN = righT = lefT = false;

@@ -34,6 +34,10 @@ class Move : public platform::Behaviour {
   bool five = false, six = false, seven = false, eight = false;
   bool once = false;   // walk a little to the left when the scene starts
   bool finish = true;  // takes part in play; false once out through the exit
+  // Set by a box that took this figure's push: the figure follows the box into the cell it
+  // vacates, so it sets off only in the box's first sliding frame (the box clears this then).
+  // Setting off earlier would bring it to the box's old edge while the box still covers it.
+  bool waitForBox = false;
   platform::Animator* anim = nullptr;
   GameManager* gameManager = nullptr;
 

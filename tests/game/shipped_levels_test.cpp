@@ -38,7 +38,8 @@ TEST(ShippedLevels, EachCanBePlayedToItsWinScreen) {
                         : move[0] == 'U' ? "up"
                                          : "down";
       for (int i = 0; i < std::stoi(move.substr(1)); ++i) {
-        play.run(std::string("key ") + key + "\nframes 16");
+        // A push takes a frame longer than a plain step: the figure sets off with the box.
+        play.run(std::string("key ") + key + "\nframes 18");
       }
     }
     play.frames(2);
@@ -93,7 +94,8 @@ TEST(ShippedLevels, EachIsSolvedByTheKeysItsSolutionLineRecords) {
     Playthrough game;
     game.run("level " + std::to_string(number) + "\nframes 2");
     for (const std::string& key : keysOf(level->solution)) {
-      game.run("key " + key + "\nframes 16");
+      // A push takes a frame longer than a plain step: the figure sets off with the box.
+      game.run("key " + key + "\nframes 18");
     }
     game.frames(2);
     EXPECT_TRUE(game.dump()["panels"]["WinScreen"]);

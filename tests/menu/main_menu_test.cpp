@@ -183,7 +183,10 @@ TEST(MainMenu, TheMenuFigureGivesTheMenuBoxAPushAndRests) {
   platform::GameObject* figure = play.engine().find("MenuFigure");
   ASSERT_NE(figure, nullptr);
   EXPECT_FALSE(figure->getComponent<Move>()->finish);
-  EXPECT_NEAR(figure->position().x, 5.2f, 1e-4) << "stopped where the walk ended, unsnapped";
+  // Its first late tick pushes the box, and a pushed figure sets off with the box in the next
+  // frame: 11 frames of the 12 before the stop, at four cells a second.
+  EXPECT_NEAR(figure->position().x, 6.0f - 11.0f * 4.0f / 60.0f, 1e-4)
+      << "stopped where the walk ended, unsnapped";
   EXPECT_EQ(play.dump()["undo"], nullptr) << "the menu keeps no history";
 }
 
