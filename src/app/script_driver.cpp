@@ -232,7 +232,7 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     const double seconds = number("seconds");
     const int count = static_cast<int>(std::ceil(seconds / dt_ - 1e-6));
     for (int i = 0; i < count; ++i) frame();
-  } else if (command == "key") {
+  } else if (command == "key" || command == "keydown" || command == "keyup") {
     ensureStarted();
     std::string name;
     words >> name;
@@ -243,7 +243,13 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
                                                               {"escape", platform::Key::Escape}};
     const auto key = keys.find(name);
     if (key == keys.end()) throw std::runtime_error("unknown key '" + name + "'");
-    engine.input().queueKeyDown(key->second);
+    if (command == "keydown") {
+      engine.input().queueKeyDown(key->second);
+    } else if (command == "keyup") {
+      engine.input().queueKeyUp(key->second);
+    } else {
+      engine.input().queueKeyTap(key->second);  // down for one frame, then up
+    }
   } else if (command == "press" || command == "release" || command == "click") {
     ensureStarted();
     std::string alias;

@@ -2,7 +2,7 @@
 // command a line, and prints the game's state as one JSON line on `dump`.
 //
 //   settings KEY=VALUE ...   seed N   levelfile FILE [N]   start   level N   scene NAME
-//   frames N   dt SECONDS   wait SECONDS   key up|down|left|right|escape
+//   frames N   dt SECONDS   wait SECONDS   key|keydown|keyup up|down|left|right|escape
 //   press NAME   release NAME   click NAME   text NAME VALUE   internet on|off   dump
 //
 // Blank lines and lines starting with '#' are skipped.

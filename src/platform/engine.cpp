@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/services.h"
+#include "platform/ui.h"
+#include "platform/ui_layers.h"
 
 namespace platform {
 
@@ -196,6 +198,7 @@ void Engine::runFrame(float deltaTime) {
   time_ += static_cast<double>(deltaTime);
   ++frameCount_;
   input_.beginFrame();
+  routeKeysToButtons();
   runPosted();
 
   runStarts();
@@ -230,6 +233,28 @@ void Engine::runFrame(float deltaTime) {
 
   endOfFrame();
   input_.endFrame();
+}
+
+void Engine::routeKeysToButtons() {
+  // Releases first: a key let go and pressed again in one gap releases its old button before it
+  // presses the one now on top.
+  for (Key key : kAllKeys) {
+    if (!input_.keyUp(key)) continue;
+    ObjectRef pressed = keyButtons_[static_cast<int>(key)];
+    keyButtons_[static_cast<int>(key)] = ObjectRef();
+    GameObject* object = pressed.get();
+    Button* button = object ? object->getComponent<Button>() : nullptr;
+    if (!button) continue;
+    button->release();
+    button->click();
+  }
+  for (Key key : kAllKeys) {
+    if (!input_.keyDown(key)) continue;
+    Button* button = keyboardTarget(*this, key);
+    if (!button) continue;
+    keyButtons_[static_cast<int>(key)] = button->gameObject().ref();
+    button->press();
+  }
 }
 
 void Engine::runStarts() {

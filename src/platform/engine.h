@@ -1,8 +1,10 @@
 // The engine: the scene graph, the frame loop and the services that behaviours reach through it.
 //
 // Frame order (Engine::runFrame is the one place that carries it out):
-//   0. Between frames: user-interface events and key presses from the front end, and work posted
-//      from other threads, are applied.
+//   0. Between frames: user-interface events and key presses and releases from the front end, and
+//      work posted from other threads, are applied. A key that goes down presses the button that
+//      carries it as a shortcut (keyboardTarget in ui_layers.h); going up, the key releases and
+//      clicks that same button.
 //   1. Starts: every behaviour that has not started and whose object is active gets start(), in
 //      creation order; this repeats until none is left, so a figure placed and activated by the
 //      level's start-up starts in the same phase from where it was placed.
@@ -16,6 +18,7 @@
 // once the whole tree exists, before any behaviour of it starts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -151,12 +154,14 @@ class Engine {
   void killRoutine(RunningRoutine& routine);
   void resume(RunningRoutine& routine);
   void runPosted();
+  void routeKeysToButtons();
 
   Services& services_;
   SettingsStore& settings_;
   CloudStorage& cloud_;
   Physics physics_;
   Input input_;
+  std::array<ObjectRef, kKeyCount> keyButtons_;  // the button each held key pressed
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;

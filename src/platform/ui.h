@@ -6,9 +6,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
 #include "platform/object.h"
 
 namespace platform {
@@ -51,6 +53,9 @@ class Button : public Component {
   std::string id;
   std::string label;
   bool interactable = true;
+  // A key that works this button as a finger would: going down presses it, going up releases
+  // and clicks it. The engine gives the key to the topmost such button that a tap could reach.
+  std::optional<Key> shortcut;
   Colour colour{0.25f, 0.55f, 0.85f, 1.0f};
   std::vector<std::function<void()>> onClick;
   std::vector<std::function<void()>> onPress;

@@ -52,8 +52,9 @@ void Move::lateTick() {
   }
   if (!finish) return;
 
-  const platform::Input& keys = engine().input();
-  const auto asked = [&] { return keys.anyArrowDown() || up || down || left || right; };
+  // The arrow keys reach a figure through the arrow buttons of its control set, which carry
+  // them as shortcuts: only the steered figure hears them, and a held key walks on.
+  const auto asked = [&] { return up || down || left || right; };
   if (input && asked()) stepCommand();
 
   GameObject& figure = gameObject();
@@ -86,23 +87,22 @@ void Move::stepCommand() {
 }
 
 void Move::move() {
-  const platform::Input& keys = engine().input();
-  if (keys.keyDown(Key::Up) || up) {
+  if (up) {
     setDirection(kFacingUp);
     upMove = boxUpMove = true;
     nextPos = kStepUp;
     canMove = true;
-  } else if (keys.keyDown(Key::Down) || down) {
+  } else if (down) {
     setDirection(kFacingDown);
     downMove = boxDownMove = true;
     nextPos = kStepDown;
     canMove = true;
-  } else if (keys.keyDown(Key::Right) || right) {
+  } else if (right) {
     setDirection(kFacingRight);
     rightMove = boxRightMove = true;
     nextPos = kStepRight;
     canMove = true;
-  } else if (keys.keyDown(Key::Left) || left) {
+  } else if (left) {
     setDirection(kFacingLeft);
     leftMove = boxLeftMove = true;
     nextPos = kStepLeft;

@@ -1,5 +1,6 @@
-// The player controller of a figure: turns arrow keys and arrow buttons into one-cell steps,
-// probes the cell ahead, hands pushes on to boxes and hurdle faces, and leaves through the exit.
+// The player controller of a figure: turns the arrow buttons of its control set (which the arrow
+// keys work too, while the set is shown) into one-cell steps, probes the cell ahead, hands pushes
+// on to boxes and hurdle faces, and leaves through the exit.
 #pragma once
 
 #include "platform/behaviour.h"

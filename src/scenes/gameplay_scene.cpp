@@ -55,18 +55,24 @@ GameObject& makeControlSet(platform::Engine& engine, GameObject& canvas, int k, 
     const char* name;
     const char* label;
     float x, y;
+    platform::Key key;
     void (Move::*press)();
     void (Move::*release)();
   };
   const Arrow arrows[4] = {
-      {"up", "\xe2\x96\xb2", 120, 672, &Move::OnClickUp, &Move::OnReleaseUp},
-      {"down", "\xe2\x96\xbc", 120, 862, &Move::OnClickDown, &Move::OnReleaseDown},
-      {"right", "\xe2\x96\xb6", 222, 767, &Move::OnClickRight, &Move::OnReleaseRight},
-      {"left", "\xe2\x97\x80", 18, 767, &Move::OnClickLeft, &Move::OnReleaseLeft}};
+      {"up", "\xe2\x96\xb2", 120, 672, platform::Key::Up, &Move::OnClickUp, &Move::OnReleaseUp},
+      {"down", "\xe2\x96\xbc", 120, 862, platform::Key::Down, &Move::OnClickDown,
+       &Move::OnReleaseDown},
+      {"right", "\xe2\x96\xb6", 222, 767, platform::Key::Right, &Move::OnClickRight,
+       &Move::OnReleaseRight},
+      {"left", "\xe2\x97\x80", 18, 767, platform::Key::Left, &Move::OnClickLeft,
+       &Move::OnReleaseLeft}};
   for (const Arrow& arrow : arrows) {
     platform::Button& button =
         ui::button(engine, std::string("Arrow_") + arrow.name, &set, prefix + arrow.name,
                    arrow.label, arrow.x, arrow.y, 100.0f, 88.0f, {}, colour);
+    // The arrow keys work the arrows of the one set that is shown: the steered figure's.
+    button.shortcut = arrow.key;
     auto press = arrow.press;
     auto release = arrow.release;
     button.onPress.push_back([&move, press] { (move.*press)(); });

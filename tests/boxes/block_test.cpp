@@ -104,7 +104,9 @@ TEST(Pushing, AMainMenuBoxSlidesButCountsAndRecordsNothing) {
   setFootprint(block, Footprint::Box1x1);
   block.MainMenu = true;
   bare.frames(1);
-  bare.engine.input().queueKeyDown(platform::Key::Right);
+  figure.getComponent<Move>()->OnClickRight();
+  bare.frames(1);
+  figure.getComponent<Move>()->OnReleaseRight();
   bare.frames(20);
   EXPECT_EQ(crate.position(), (Vec3{2, 0}));
   EXPECT_EQ(figure.position(), (Vec3{1, 0}));

@@ -154,8 +154,8 @@ TEST(Completion, FollowsTheLevelNumber) {
 TEST(Completion, ATwoFigureLevelWaitsForBothAndNeverGoesOnByItself) {
   Playthrough play;
   play.startLevel(9, kTwoFigures);
-  play.run("key right\nframes 3");  // both figures read the key: figure 1 leaves
-  // Figure 2 stands right of the exit and walked into the wall; it must walk left.
+  play.run("key right\nframes 3");  // figure 1, the steered one, leaves
+  // Control has passed to figure 2, right of the exit; it walks left.
   EXPECT_FALSE(play.figure(1)->activeSelf());
   EXPECT_FALSE(play.dump()["panels"]["WinScreen"]);
   play.run("key left\nframes 3");

@@ -1,4 +1,6 @@
-// Every shipped level can be played through, with the keys a player would press.
+// Every shipped level can be played through by the solution its file records, as a player would:
+// tapping the arrow keys move by move, holding a key for each run of equal moves, and holding the
+// on-screen arrows of the steered figure for each run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,47 +14,17 @@
 namespace game {
 namespace {
 
+using testing_support::json;
 using testing_support::Playthrough;
 
-struct Solution {
-  int level;
-  const char* moves;  // "R6 D2": six steps right, then two down
-  int steps;
+// One run of a solution: `count` moves in one direction, or a press of the change button.
+struct SolutionRun {
+  std::string direction;  // "up", "down", "left", "right" or "change"
+  int count = 1;
 };
 
-TEST(ShippedLevels, EachCanBePlayedToItsWinScreen) {
-  const Solution solutions[] = {
-      {0, "R6 D2 L6", 14}, {1, "R4 D1 R1", 6}, {2, "R6", 6}, {3, "R6 D1 R1", 8},
-      {4, "R4 D2 L4", 10}, {5, "R6 U2", 14},   {6, "R9", 9},
-  };
-  for (const Solution& solution : solutions) {
-    SCOPED_TRACE("level " + std::to_string(solution.level));
-    Playthrough play;
-    ASSERT_NE(play.game().levels().level(solution.level), nullptr);
-    play.run("level " + std::to_string(solution.level) + "\nframes 2");
-    std::istringstream moves(solution.moves);
-    std::string move;
-    while (moves >> move) {
-      const char* key = move[0] == 'R'   ? "right"
-                        : move[0] == 'L' ? "left"
-                        : move[0] == 'U' ? "up"
-                                         : "down";
-      for (int i = 0; i < std::stoi(move.substr(1)); ++i) {
-        // A push takes a frame longer than a plain step: the figure sets off with the box.
-        play.run(std::string("key ") + key + "\nframes 18");
-      }
-    }
-    play.frames(2);
-    const auto state = play.dump();
-    EXPECT_TRUE(state["panels"]["WinScreen"]);
-    EXPECT_EQ(state["level"]["countStep"], solution.steps);
-  }
-}
-
-// The key presses of a level's "solution:" line: "right x6, down, up x2", each item a
-// direction and how often it is pressed; remarks in parentheses are skipped.
-std::vector<std::string> keysOf(const std::string& solution) {
-  std::vector<std::string> keys;
+// Reads "right x6 (a remark), down, change, left x2"; an error names what it cannot read.
+std::vector<SolutionRun> runsOf(const std::string& solution, std::string& error) {
   std::string plain;
   int depth = 0;
   for (char c : solution) {
@@ -60,46 +32,110 @@ std::vector<std::string> keysOf(const std::string& solution) {
     if (depth == 0) plain += c;
     if (c == ')' && depth > 0) --depth;
   }
+  std::vector<SolutionRun> runs;
   std::istringstream items(plain);
   std::string item;
   while (std::getline(items, item, ',')) {
     std::istringstream words(item);
-    std::string key, times;
-    if (!(words >> key)) continue;
-    int count = 1;
+    SolutionRun run;
+    std::string times, more;
+    if (!(words >> run.direction)) continue;
     if (words >> times) {
-      if (times.size() < 2 || times[0] != 'x') {
-        ADD_FAILURE() << "cannot read '" << item << "' of the solution";
+      if (times.size() < 2 || times[0] != 'x' ||
+          times.find_first_not_of("0123456789", 1) != std::string::npos) {
+        error = "cannot read '" + item + "'";
         return {};
       }
-      count = std::stoi(times.substr(1));
+      run.count = std::stoi(times.substr(1));
     }
-    if (key != "up" && key != "down" && key != "left" && key != "right") {
-      ADD_FAILURE() << "unknown key '" << key << "' in the solution";
+    const bool known = run.direction == "up" || run.direction == "down" ||
+                       run.direction == "left" || run.direction == "right" ||
+                       (run.direction == "change" && run.count == 1);
+    if (!known || words >> more) {
+      error = "cannot read '" + item + "'";
       return {};
     }
-    for (int i = 0; i < count; ++i) keys.push_back(key);
+    runs.push_back(run);
   }
-  return keys;
+  return runs;
 }
 
-TEST(ShippedLevels, EachIsSolvedByTheKeysItsSolutionLineRecords) {
-  Playthrough play;
+enum class Play { TapKeys, HoldKeys, HoldArrows };
+
+const char* nameOf(Play how) {
+  switch (how) {
+    case Play::TapKeys:
+      return "tapping the keys";
+    case Play::HoldKeys:
+      return "holding the keys";
+    case Play::HoldArrows:
+      return "holding the on-screen arrows";
+  }
+  return "";
+}
+
+// The figure whose control set is shown.
+int steeredFigure(Playthrough& play) {
+  const json panels = play.dump()["panels"];
+  for (int k = 1; k <= 4; ++k) {
+    if (panels["Controls" + std::to_string(k)] == true) return k;
+  }
+  return 0;
+}
+
+// Holds the run's arrow until the figure has made its moves, then lets go and lets it come to
+// rest.
+void holdRun(Playthrough& play, const SolutionRun& run, Play how) {
+  const int target = play.level()->countStep + run.count;
+  std::string down = "keydown " + run.direction, up = "keyup " + run.direction;
+  if (how == Play::HoldArrows) {
+    const std::string arrow = "player" + std::to_string(steeredFigure(play)) + "." + run.direction;
+    down = "press " + arrow;
+    up = "release " + arrow;
+  }
+  play.run(down);
+  for (int frame = 0; frame < 20 * run.count && play.level()->countStep < target; ++frame) {
+    play.frames(1);
+  }
+  play.run(up);
+  play.frames(20);
+}
+
+TEST(ShippedLevels, EachIsSolvedByItsRecordedSolutionTappedOrHeld) {
+  Playthrough library;
+  const std::vector<int> numbers = library.game().levels().numbers();
+  ASSERT_GE(numbers.size(), 10u);
   std::vector<int> withTurnstiles;
-  for (int number : play.game().levels().numbers()) {
-    const LevelDefinition* level = play.game().levels().definition(number);
+  for (int number : numbers) {
+    const LevelDefinition* level = library.game().levels().definition(number);
     ASSERT_NE(level, nullptr);
-    if (level->solution.empty()) continue;
-    SCOPED_TRACE("level " + std::to_string(number) + ": " + level->solution);
-    Playthrough game;
-    game.run("level " + std::to_string(number) + "\nframes 2");
-    for (const std::string& key : keysOf(level->solution)) {
-      // A push takes a frame longer than a plain step: the figure sets off with the box.
-      game.run("key " + key + "\nframes 18");
-    }
-    game.frames(2);
-    EXPECT_TRUE(game.dump()["panels"]["WinScreen"]);
     if (!level->hurdles.empty()) withTurnstiles.push_back(number);
+    std::string error;
+    const std::vector<SolutionRun> runs = runsOf(level->solution, error);
+    ASSERT_TRUE(error.empty()) << "level " << number << ": " << error;
+    ASSERT_FALSE(runs.empty()) << "level " << number << " records no solution";
+    int moves = 0;
+    for (const SolutionRun& run : runs) moves += run.direction == "change" ? 0 : run.count;
+
+    for (Play how : {Play::TapKeys, Play::HoldKeys, Play::HoldArrows}) {
+      SCOPED_TRACE("level " + std::to_string(number) + ", " + nameOf(how));
+      Playthrough play;
+      play.run("level " + std::to_string(number) + "\nframes 2");
+      for (const SolutionRun& run : runs) {
+        if (run.direction == "change") {
+          play.run("click change\nframes 1");
+        } else if (how == Play::TapKeys) {
+          // A push takes a frame longer than a plain step: the figure sets off with the box.
+          for (int i = 0; i < run.count; ++i) play.run("key " + run.direction + "\nframes 18");
+        } else {
+          holdRun(play, run, how);
+        }
+      }
+      play.frames(2);
+      const json state = play.dump();
+      EXPECT_TRUE(state["panels"]["WinScreen"]);
+      EXPECT_EQ(state["level"]["countStep"], moves);
+    }
   }
   // The turnstile levels: four arms with a double carry, an arm at rest over water, and a box
   // that works with a turnstile.

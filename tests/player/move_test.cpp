@@ -146,6 +146,56 @@ TEST(Walking, AWallThatEndsMoreThanAQuarterShortOfTheEdgeIsNotSeen) {
   EXPECT_EQ(position(play), (Vec3{2, 1}));
 }
 
+// N figures in corridors of their own, the exit below the first one's start.
+std::string corridorsFor(int figures) {
+  std::string map = "##########\n";
+  for (int k = 1; k <= figures; ++k) {
+    map += "#" + std::to_string(k) + "........#\n";
+    map += k == figures ? "#E########\n" : "##########\n";
+  }
+  return map;
+}
+
+int levelWith(int figures) {
+  return figures == 2 ? 5 : figures == 3 ? 18 : 27;
+}
+
+TEST(Keys, SteerOnlyTheSteeredFigureAndAHeldKeyWalksOnWhateverTheFigureCount) {
+  for (int figures : {2, 3, 4}) {
+    SCOPED_TRACE(std::to_string(figures) + " figures");
+    Playthrough play;
+    play.startLevel(levelWith(figures), corridorsFor(figures));
+    std::vector<float> start;
+    for (int k = 1; k <= figures; ++k) start.push_back(position(play, k).x);
+
+    play.run("key right\nframes 18");
+    EXPECT_EQ(position(play, 1).x, start[0] + 1);
+    for (int k = 2; k <= figures; ++k) EXPECT_EQ(position(play, k).x, start[k - 1]) << k;
+    EXPECT_EQ(play.level()->countStep, 1);
+
+    play.run("keydown right\nframes 45");
+    EXPECT_EQ(position(play, 1).x, start[0] + 4) << "three more cells without a pause";
+    EXPECT_EQ(play.level()->countStep, 5) << "the fifth step starts in the frame of arrival";
+    EXPECT_FALSE(play.dump()["buttons"]["change"]["interactable"]) << "locked while walking";
+    play.run("keyup right\nframes 15");
+    EXPECT_EQ(position(play, 1).x, start[0] + 5) << "the step under way is finished";
+    EXPECT_FALSE(play.dump()["buttons"]["change"]["interactable"]);
+    play.frames(10);  // 0.3 s after the key came up, as after a tap on the arrow
+    EXPECT_TRUE(play.dump()["buttons"]["change"]["interactable"]);
+    EXPECT_EQ(direction(play, 1), 4);
+
+    // Each change hands the keys to the next figure, and only that one walks.
+    for (int k = 2; k <= figures; ++k) {
+      play.run("click change\nframes 1\nkey right\nframes 18");
+      EXPECT_TRUE(play.dump()["panels"]["Controls" + std::to_string(k)]);
+      EXPECT_EQ(position(play, k).x, start[k - 1] + 1) << k;
+      EXPECT_EQ(position(play, 1).x, start[0] + 5) << k;
+      play.frames(20);
+    }
+    EXPECT_EQ(play.level()->countStep, 5 + figures - 1);
+  }
+}
+
 TEST(Exit, AFigureLeavesAtOnceAndTheLevelCompletesInTheNextFrameTick) {
   Playthrough play;
   play.startLevel(3, kCorridor);

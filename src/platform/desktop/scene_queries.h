@@ -15,72 +15,16 @@
 #include "platform/graphics.h"
 #include "platform/object.h"
 #include "platform/ui.h"
+#include "platform/ui_layers.h"
 
 namespace platform::desktop {
 
-namespace detail {
-
-// Appends `object` and, depth-first, its children, skipping whatever is switched off.
-inline void appendActiveSubtree(GameObject& object, std::vector<GameObject*>& order) {
-  if (!object.activeSelf()) return;
-  order.push_back(&object);
-  for (GameObject* child : object.children()) {
-    if (child != nullptr) appendActiveSubtree(*child, order);
-  }
-}
-
-}  // namespace detail
-
-// Every object active in the hierarchy, in drawing order: root objects in creation order, each
-// followed depth-first by its children in their order. Later entries are drawn on top.
-inline std::vector<GameObject*> uiDrawOrder(const Engine& engine) {
-  std::vector<GameObject*> order;
-  order.reserve(engine.objects().size());
-  for (GameObject* object : engine.objects()) {
-    if (object != nullptr && object->parent() == nullptr) {
-      detail::appendActiveSubtree(*object, order);
-    }
-  }
-  return order;
-}
-
-// What a pointer can land on. Texts and panels that do not block input are decoration: a pointer
-// passes through them to whatever lies beneath.
-enum class PointerTargetKind { Button, TextField, BlockingPanel };
-
-// The topmost element under a pointer.
-struct PointerTarget {
-  GameObject* object = nullptr;
-  PointerTargetKind kind = PointerTargetKind::BlockingPanel;
-  Button* button = nullptr;        // set for PointerTargetKind::Button
-  TextField* textField = nullptr;  // set for PointerTargetKind::TextField
-};
-
-// The topmost element of `drawOrder` whose UiRect holds the canvas point, or nothing. An object
-// that is both a button and something else counts as the button, then as the text field. A button
-// that does not accept events still covers what lies beneath it, as it does on screen.
-inline std::optional<PointerTarget> pointerTargetAt(const std::vector<GameObject*>& drawOrder,
-                                                    float x, float y) {
-  for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
-    GameObject* object = *it;
-    if (object == nullptr || !object->activeInHierarchy()) continue;
-    const UiRect* rect = object->getComponent<UiRect>();
-    if (rect == nullptr || !rect->contains(x, y)) continue;
-    if (Button* button = object->getComponent<Button>()) {
-      return PointerTarget{object, PointerTargetKind::Button, button, nullptr};
-    }
-    if (TextField* field = object->getComponent<TextField>()) {
-      return PointerTarget{object, PointerTargetKind::TextField, nullptr, field};
-    }
-    for (const auto& component : object->components()) {
-      const auto* panel = dynamic_cast<const Panel*>(component.get());
-      if (panel != nullptr && panel->blocksInput) {
-        return PointerTarget{object, PointerTargetKind::BlockingPanel, nullptr, nullptr};
-      }
-    }
-  }
-  return std::nullopt;
-}
+// Drawing order and pointer targets belong to the engine's user interface, which routes keys
+// by them too; the front end uses the same ones.
+using platform::PointerTarget;
+using platform::pointerTargetAt;
+using platform::PointerTargetKind;
+using platform::uiDrawOrder;
 
 // The camera that shows the board: the first created object active in the hierarchy that has one.
 inline const Camera* activeCamera(const Engine& engine) {

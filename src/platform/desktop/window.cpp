@@ -137,7 +137,10 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       // The button-up of a pointer held while the window loses focus may never arrive.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) releaseAllPointers();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        releaseAllPointers();
+        engine_.input().queueReleaseAll();  // and so may a held key's
+      }
       break;
     case SDL_KEYDOWN: {
       const SDL_Keycode key = event.key.keysym.sym;
@@ -152,12 +155,17 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
           break;
         }
       }
-      // The game counts presses, not how long a key is held.
+      // A held key is one press until it comes up; its repeats are not new presses.
       if (event.key.repeat != 0) break;
       if (const std::optional<Key> gameKey = gameKeyFor(key))
         engine_.input().queueKeyDown(*gameKey);
       break;
     }
+    case SDL_KEYUP:
+      if (const std::optional<Key> gameKey = gameKeyFor(event.key.keysym.sym)) {
+        engine_.input().queueKeyUp(*gameKey);
+      }
+      break;
     case SDL_TEXTINPUT:
       typeText(event.text.text);
       break;

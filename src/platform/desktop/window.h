@@ -35,9 +35,9 @@ struct DesktopWindowOptions {
 };
 
 // A resizable window whose renderer scales the kCanvasWidth x kCanvasHeight canvas to it,
-// letterboxed. Arrow keys and Escape go to the engine's input; clicks and touches press, release
-// and click the on-screen buttons and focus text fields. Construction throws std::runtime_error
-// when SDL cannot give a window; the engine must outlive the window.
+// letterboxed. Arrow keys and Escape go down and up in the engine's input; clicks and touches
+// press, release and click the on-screen buttons and focus text fields. Construction throws
+// std::runtime_error when SDL cannot give a window; the engine must outlive the window.
 class DesktopWindow {
  public:
   // Opens the window (and the audio device, unless options.music is off) for `engine`.

@@ -1,0 +1,102 @@
+// What lies on top of what on the canvas: the drawing order of the user interface, the element
+// a pointer lands on, and the button a key reaches.
+//
+// Design note. Drawing, pointer hit tests and keyboard shortcuts must agree, or a player taps
+// one thing and another reacts, or a key presses a button hidden under a panel: all three use
+// uiDrawOrder(), and the topmost element under a point is the last one drawn. A key reaches a
+// button exactly when a tap on the button's centre would.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+namespace detail {
+
+// Appends `object` and, depth-first, its children, skipping whatever is switched off.
+inline void appendActiveSubtree(GameObject& object, std::vector<GameObject*>& order) {
+  if (!object.activeSelf()) return;
+  order.push_back(&object);
+  for (GameObject* child : object.children()) {
+    if (child != nullptr) appendActiveSubtree(*child, order);
+  }
+}
+
+}  // namespace detail
+
+// Every object active in the hierarchy, in drawing order: root objects in creation order, each
+// followed depth-first by its children in their order. Later entries are drawn on top.
+inline std::vector<GameObject*> uiDrawOrder(const Engine& engine) {
+  std::vector<GameObject*> order;
+  order.reserve(engine.objects().size());
+  for (GameObject* object : engine.objects()) {
+    if (object != nullptr && object->parent() == nullptr) {
+      detail::appendActiveSubtree(*object, order);
+    }
+  }
+  return order;
+}
+
+// What a pointer can land on. Texts and panels that do not block input are decoration: a pointer
+// passes through them to whatever lies beneath.
+enum class PointerTargetKind { Button, TextField, BlockingPanel };
+
+// The topmost element under a pointer.
+struct PointerTarget {
+  GameObject* object = nullptr;
+  PointerTargetKind kind = PointerTargetKind::BlockingPanel;
+  Button* button = nullptr;        // set for PointerTargetKind::Button
+  TextField* textField = nullptr;  // set for PointerTargetKind::TextField
+};
+
+// The topmost element of `drawOrder` whose UiRect holds the canvas point, or nothing. An object
+// that is both a button and something else counts as the button, then as the text field. A button
+// that does not accept events still covers what lies beneath it, as it does on screen.
+inline std::optional<PointerTarget> pointerTargetAt(const std::vector<GameObject*>& drawOrder,
+                                                    float x, float y) {
+  for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
+    GameObject* object = *it;
+    if (object == nullptr || !object->activeInHierarchy()) continue;
+    const UiRect* rect = object->getComponent<UiRect>();
+    if (rect == nullptr || !rect->contains(x, y)) continue;
+    if (Button* button = object->getComponent<Button>()) {
+      return PointerTarget{object, PointerTargetKind::Button, button, nullptr};
+    }
+    if (TextField* field = object->getComponent<TextField>()) {
+      return PointerTarget{object, PointerTargetKind::TextField, nullptr, field};
+    }
+    for (const auto& component : object->components()) {
+      const auto* panel = dynamic_cast<const Panel*>(component.get());
+      if (panel != nullptr && panel->blocksInput) {
+        return PointerTarget{object, PointerTargetKind::BlockingPanel, nullptr, nullptr};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The button that a key presses: the topmost one drawn that carries the key as its shortcut,
+// is shown and interactable, and that a tap on its centre would reach (no panel that blocks
+// input, nor another button, lies over it). A button without a place on the canvas is reached
+// when it accepts events. Nothing when no button qualifies.
+inline Button* keyboardTarget(const Engine& engine, Key key) {
+  const std::vector<GameObject*> order = uiDrawOrder(engine);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Button* button = (*it)->getComponent<Button>();
+    if (button == nullptr || button->shortcut != key || !button->accepts()) continue;
+    const UiRect* rect = (*it)->getComponent<UiRect>();
+    if (rect == nullptr) return button;
+    const std::optional<PointerTarget> top =
+        pointerTargetAt(order, rect->x + rect->w / 2.0f, rect->y + rect->h / 2.0f);
+    if (top && top->object == *it) return button;
+  }
+  return nullptr;
+}
+
+}  // namespace platform
