@@ -207,18 +207,10 @@ void GameManager::ChangePlayer() {
   }
 }
 
+// With two figures too the change skips a figure that has left: an undo passes control on
+// after a departure it did not take back, and must not hand it to the figure that is gone.
 void GameManager::twoPlayerChange() {
-  if (active1st) {
-    show(player1Button, true);
-    show(player2Button, false);
-    active1st = false;
-    active2nd = true;
-  } else if (active2nd) {
-    show(player1Button, false);
-    show(player2Button, true);
-    active1st = true;
-    active2nd = false;
-  }
+  changeAmong(2);
 }
 
 void GameManager::threePlayerChange() {
@@ -241,7 +233,8 @@ void GameManager::changeAmong(int figures) {
   const auto passFlagTo = [&](int next) {
     for (int j = 1; j <= 4; ++j) *nextFigureFlag(j) = j == next;
   };
-  // Each figure is tried once, skipping those that have left.
+  // Each figure is tried once, skipping those that have left, so that every change ends on a
+  // figure on the board whenever one is left.
   for (int tries = 0; tries < figures; ++tries) {
     const int next = k % figures + 1;
     GameObject* candidate = figure(k);
@@ -299,6 +292,12 @@ void GameManager::handleDepartures() {
     *handled[k - 1] = true;
     if (k == figures - 1) show(changeButton, false);
     ChangePlayer();
+    // The figure that left locked the change button as it walked and never lets go of its arrow
+    // now; the figures on the board stand still, so the button is free again.
+    if (changeButton) {
+      if (auto* button = changeButton->getComponent<platform::Button>())
+        button->interactable = true;
+    }
     return;
   }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "support/playthrough.h"
 #include "versus/versus.h"
 
@@ -289,6 +293,99 @@ TEST(Departure, PassesControlOnAndAnUndoBringsTheFigureBack) {
   EXPECT_TRUE(undone["panels"]["Controls1"]) << "control goes back to figure 1";
   EXPECT_TRUE(undone["buttons"]["change"]["shown"]);
   EXPECT_EQ(undone["level"]["countStep"], 3) << "undo keeps the steps taken";
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// N figures, each in a corridor of its own with an exit on its left and a box on its right,
+// right beside it.
+std::string figuresBesideExits(int figures) {
+  std::string map = "##########\n";
+  for (int k = 1; k <= figures; ++k) {
+    map += "#E" + std::to_string(k) + std::string(1, static_cast<char>('a' + k - 1)) +
+           ".....#\n##########\n";
+  }
+  return map;
+}
+
+int levelFor(int figures) {
+  return figures == 2 ? 5 : figures == 3 ? 18 : 27;
+}
+
+// The figure whose control set is shown, or 0 when none or several are.
+int steered(Playthrough& play) {
+  const json panels = play.dump()["panels"];
+  int shown = 0;
+  for (int k = 1; k <= 4; ++k) {
+    if (panels["Controls" + std::to_string(k)] == true) shown = shown == 0 ? k : -1;
+  }
+  return shown < 0 ? 0 : shown;
+}
+
+TEST(HandOver, EveryChangeAndDepartureEndsOnAFigureOnTheBoard) {
+  for (int figures : {2, 3, 4}) {
+    std::vector<int> order;
+    for (int k = 1; k <= figures; ++k) order.push_back(k);
+    do {
+      std::string name = std::to_string(figures) + " figures leaving in the order";
+      for (int k : order) name += " " + std::to_string(k);
+      SCOPED_TRACE(name);
+      Playthrough play;
+      play.startLevel(levelFor(figures), figuresBesideExits(figures));
+      for (std::size_t gone = 0; gone < order.size(); ++gone) {
+        const int leaving = order[gone];
+        // The change button cycles through exactly the figures still on the board.
+        for (int clicks = 0; steered(play) != leaving; ++clicks) {
+          ASSERT_LT(clicks, figures) << "figure " << leaving << " is never steered";
+          ASSERT_TRUE(play.dump()["buttons"]["change"]["interactable"]);
+          play.run("click change");
+          ASSERT_NE(steered(play), 0);
+          ASSERT_TRUE(play.figure(steered(play))->activeSelf()) << "figure " << steered(play);
+        }
+        play.run("key left\nframes 2");  // out, and the departure handled
+        ASSERT_FALSE(play.figure(leaving)->activeSelf());
+        if (gone + 1 == order.size()) break;
+        const int next = steered(play);
+        ASSERT_NE(next, 0);
+        EXPECT_TRUE(play.figure(next)->activeSelf()) << "figure " << next;
+        const json buttons = play.dump()["buttons"];
+        EXPECT_EQ(buttons["change"]["shown"], gone + 2 < order.size());
+        EXPECT_TRUE(buttons["change"]["interactable"]) << "usable once the figures stand still";
+      }
+      EXPECT_TRUE(play.dump()["panels"]["WinScreen"]);
+      EXPECT_EQ(play.level()->countStep, figures);
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
+}
+
+TEST(HandOver, AnUndoAfterADepartureItDoesNotTakeBackKeepsAFigureOnTheBoardSteered) {
+  for (int figures : {2, 3, 4}) {
+    SCOPED_TRACE(std::to_string(figures) + " figures");
+    Playthrough play;
+    play.startLevel(levelFor(figures), figuresBesideExits(figures));
+    play.run("key left\nframes 2");  // figure 1 leaves; figure 2 is steered
+    ASSERT_EQ(steered(play), 2);
+    play.run("key right\nframes 20");  // figure 2 pushes its box
+    ASSERT_EQ(play.dump()["undo"]["stackSize"], 1);
+    play.run("click undo\nframes 2");
+    const json state = play.dump();
+    EXPECT_FALSE(state["figures"][0]["active"]) << "figure 1 had left before the push";
+    const int now = steered(play);
+    ASSERT_NE(now, 0);
+    EXPECT_TRUE(play.figure(now)->activeSelf()) << "figure " << now;
+    if (figures == 2) {
+      EXPECT_EQ(now, 2);
+    }
+    EXPECT_EQ(state["buttons"]["change"]["shown"], figures > 2);
+    // And that figure can be steered.
+    const float before = play.figure(now)->position().x;
+    play.run("frames 20\nkey right\nframes 20");
+    EXPECT_EQ(play.figure(now)->position().x, before + 1) << "figure " << now;
+  }
 }
 
 }  // namespace
