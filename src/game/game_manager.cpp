@@ -174,6 +174,13 @@ void GameManager::VersusWinScreen() {
   show(versusWinScreen, true);
 }
 
+bool GameManager::playHalted() const {
+  for (const GameObject* panel : {pauseScreen, winScreen, versusWinScreen, undoScreen}) {
+    if (panel && panel->activeInHierarchy()) return true;
+  }
+  return false;
+}
+
 void GameManager::UndoGame() {
   if (undo) undo->UndoGame();
   show(undoScreen, false);

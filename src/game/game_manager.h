@@ -37,6 +37,7 @@ class GameManager : public platform::Behaviour {
   bool noChange = false, noChange1 = false, noChange2 = false;  // departures handled
   GameObject* undoScreen = nullptr;
   GameObject* undoButton = nullptr;
+  GameObject* pauseScreen = nullptr;  // the pause panel
   Undo* undo = nullptr;
   int countStep = 0;        // steps taken in this level
   float timercheck = 0.0f;  // seconds played in this level
@@ -66,6 +67,10 @@ class GameManager : public platform::Behaviour {
   void fourPlayerChange();
   void idle(GameObject& figure);
   void OnUndoControlBack();
+
+  // Whether play stands still: the pause panel, the win screen, the series end panel or the
+  // undo question is shown. No figure starts a step then.
+  bool playHalted() const;
 
   // Whether the level template was found and started.
   bool levelRunning() const { return levelRunning_; }

@@ -53,8 +53,11 @@ void Move::lateTick() {
   if (!finish) return;
 
   // The arrow keys reach a figure through the arrow buttons of its control set, which carry
-  // them as shortcuts: only the steered figure hears them, and a held key walks on.
-  const auto asked = [&] { return up || down || left || right; };
+  // them as shortcuts: only the steered figure hears them, and a held key walks on. While a
+  // panel halts play no step starts; a step under way is finished, and a held arrow walks on
+  // once the panel is gone.
+  const bool halted = gameManager && gameManager->playHalted();
+  const auto asked = [&] { return !halted && (up || down || left || right); };
   if (input && asked()) stepCommand();
 
   GameObject& figure = gameObject();

@@ -149,6 +149,13 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.changeButton = &change.gameObject();
   for (GameObject* figure : figures) figure->getComponent<Move>()->changerPlayer = &change;
 
+  // Pause holds the timer and play until the player resumes. Its button lies beneath every panel
+  // and is hidden while its own panel is shown; Escape (a phone's Back key) works the one that
+  // is reachable, so it opens the panel and closes it again.
+  platform::Button& pauseButton = ui::button(engine, "Pause", &canvas, "pause", "Pause", 444, 22,
+                                             86, 52, {}, ui::kQuietButtonColour);
+  pauseButton.shortcut = platform::Key::Escape;
+
   // Undo asks before it takes a move back.
   GameObject& undoScreen = ui::panel(engine, "UndoScreen", &canvas, 0, 0, platform::kCanvasWidth,
                                      platform::kCanvasHeight);
@@ -165,23 +172,24 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
       [&undoScreen] { undoScreen.setActive(false); }, ui::kQuietButtonColour);
   undoScreen.setActive(false);
 
-  // Pause holds the timer until the player resumes.
   GameObject& pausePanel = ui::panel(engine, "PausePanel", &canvas, 0, 0, platform::kCanvasWidth,
                                      platform::kCanvasHeight);
-  ui::button(
-      engine, "Pause", &canvas, "pause", "Pause", 444, 22, 86, 52,
-      [&level, &pausePanel] {
-        level.PauseTimer();
-        pausePanel.setActive(true);
-      },
-      ui::kQuietButtonColour);
   ui::text(engine, "Paused", &pausePanel, "Paused", 40, 360, 460, 70, 44.0f);
-  ui::button(engine, "Resume", &pausePanel, "resume", "Resume", 170, 470, 200, 86,
-             [&level, &pausePanel] {
-               level.StartTimer();
-               pausePanel.setActive(false);
-             });
+  platform::Button& resume = ui::button(engine, "Resume", &pausePanel, "resume", "Resume", 170, 470,
+                                        200, 86, [&level, &pausePanel, &pauseButton] {
+                                          level.StartTimer();
+                                          pausePanel.setActive(false);
+                                          pauseButton.gameObject().setActive(true);
+                                        });
+  resume.shortcut = platform::Key::Escape;
+  ui::text(engine, "PauseHint", &pausePanel, "Esc resumes", 40, 580, 460, 30, 16.0f);
   pausePanel.setActive(false);
+  level.pauseScreen = &pausePanel;
+  pauseButton.onClick.push_back([&level, &pausePanel, &pauseButton] {
+    level.PauseTimer();
+    pausePanel.setActive(true);
+    pauseButton.gameObject().setActive(false);
+  });
 
   GameObject& winScreen = ui::panel(engine, "WinScreen", &canvas, 0, 0, platform::kCanvasWidth,
                                     platform::kCanvasHeight);

@@ -390,3 +390,113 @@ TEST(HandOver, AnUndoAfterADepartureItDoesNotTakeBackKeepsAFigureOnTheBoardSteer
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// Figure 1 four steps left of the exit.
+constexpr const char* kFourToTheExit =
+    "#######\n"
+    "#1...E#\n"
+    "#######\n";
+
+struct HaltingPanel {
+  const char* name;
+  void (*open)(Playthrough&);
+  const char* close;  // script that closes it, or "" when it stays
+};
+
+const HaltingPanel kHaltingPanels[] = {
+    {"the pause panel", [](Playthrough& play) { play.run("click pause"); }, "click resume"},
+    {"the pause panel opened by Escape",
+     [](Playthrough& play) { play.run("key escape\nframes 2"); }, "key escape\nframes 2"},
+    {"the undo question",
+     [](Playthrough& play) {
+       play.engine().find("UndoButton")->getComponent<platform::Button>()->click();
+     },
+     "click undo.cancel"},
+    {"the win screen", [](Playthrough& play) { play.level()->WinScreen(); }, ""},
+    {"the series end panel", [](Playthrough& play) { play.level()->VersusWinScreen(); }, ""},
+};
+
+struct PlayerInput {
+  const char* name;
+  const char* script;  // after the panel is open
+  bool heldBefore;     // the arrow was held, and a step begun, before the panel opened
+};
+
+const PlayerInput kInputs[] = {
+    {"a tapped key", "key right\nframes 20\nkey right\nframes 20", false},
+    {"a held key", "keydown right\nframes 60\nkeyup right", false},
+    {"a held arrow", "press player1.right\nframes 60\nrelease player1.right", false},
+    {"a tapped arrow", "press player1.right\nframes 1\nrelease player1.right\nframes 20", false},
+    {"an arrow held from before", "frames 60", true},
+};
+
+TEST(HaltedPlay, NoFigureStartsAStepWhileAPanelHaltsPlay) {
+  for (const HaltingPanel& panel : kHaltingPanels) {
+    for (const PlayerInput& input : kInputs) {
+      SCOPED_TRACE(std::string(input.name) + " under " + panel.name);
+      Playthrough play;
+      play.startLevel(3, kFourToTheExit);
+      if (input.heldBefore) play.run("press player1.right\nframes 5");
+      panel.open(play);
+      ASSERT_TRUE(play.level()->playHalted());
+      play.run(input.script);
+      const int steps = input.heldBefore ? 1 : 0;
+      EXPECT_EQ(play.level()->countStep, steps);
+      EXPECT_EQ(play.figure(1)->position(), (platform::Vec3{1.0f + steps, 1}))
+          << "a step under way is finished, no new one begins";
+      EXPECT_TRUE(play.figure(1)->activeSelf());
+      if (*panel.close != '\0' && input.heldBefore) {
+        play.run(std::string(panel.close) + "\nframes 10");
+        EXPECT_FALSE(play.level()->playHalted());
+        EXPECT_EQ(play.level()->countStep, steps + 1) << "the held arrow walks on";
+      }
+    }
+  }
+}
+
+TEST(HaltedPlay, EscapeOpensThePausePanelAndClosesItAndThePauseButtonHidesMeanwhile) {
+  Playthrough play;
+  play.startLevel(3, kFourToTheExit);
+  play.run("frames 9\nkey escape\nframes 2");
+  json state = play.dump();
+  EXPECT_TRUE(state["panels"]["PausePanel"]);
+  EXPECT_FALSE(state["buttons"]["pause"]["shown"]) << "not above its own panel";
+  EXPECT_TRUE(state["level"]["stopTimer"]);
+  const std::string time = state["level"]["texts"]["timer"];
+  play.run("keydown right\nframes 60\nkeyup right\nframes 2");
+  state = play.dump();
+  EXPECT_FALSE(state["panels"]["WinScreen"]) << "no level is won under the pause panel";
+  EXPECT_EQ(state["level"]["countStep"], 0);
+  EXPECT_EQ(state["level"]["texts"]["timer"], time);
+  play.run("key escape\nframes 2");
+  state = play.dump();
+  EXPECT_FALSE(state["panels"]["PausePanel"]);
+  EXPECT_TRUE(state["buttons"]["pause"]["shown"]);
+  EXPECT_FALSE(state["level"]["stopTimer"]);
+  play.run("keydown right\nframes 60\nkeyup right\nframes 2");
+  EXPECT_TRUE(play.dump()["panels"]["WinScreen"]);
+  EXPECT_EQ(play.level()->countStep, 4);
+}
+
+TEST(HaltedPlay, EscapeDoesNothingUnderTheUndoQuestionOrTheWinScreen) {
+  Playthrough play;
+  play.startLevel(3, kFourToTheExit);
+  play.engine().find("UndoButton")->getComponent<platform::Button>()->click();
+  play.run("key escape\nframes 2");
+  EXPECT_FALSE(play.dump()["panels"]["PausePanel"]);
+  EXPECT_TRUE(play.dump()["panels"]["UndoScreen"]);
+  play.run("click undo.cancel\nkeydown right\nframes 60\nkeyup right\nframes 2");
+  ASSERT_TRUE(play.dump()["panels"]["WinScreen"]);
+  const float time = play.level()->timercheck;
+  play.run("key escape\nframes 2\nkey escape\nframes 30");
+  const json state = play.dump();
+  EXPECT_FALSE(state["panels"]["PausePanel"]);
+  EXPECT_TRUE(state["level"]["stopTimer"]) << "the time of a won level stands";
+  EXPECT_EQ(play.level()->timercheck, time);
+}
+
+}  // namespace
+}  // namespace game
