@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <istream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -169,6 +170,18 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     }
     return value;
   };
+  // A whole number within [lowest, highest]; converting a larger one would be undefined.
+  const auto integer = [&](const char* what, double lowest, double highest) {
+    const double value = number(what);
+    if (value != std::floor(value) || value < lowest || value > highest) {
+      throw std::runtime_error(command + ": " + what + " must be a whole number from " +
+                               std::to_string(static_cast<long long>(lowest)) + " to " +
+                               std::to_string(static_cast<long long>(highest)));
+    }
+    return static_cast<long long>(value);
+  };
+  constexpr double kIntLowest = std::numeric_limits<int>::min();
+  constexpr double kIntHighest = std::numeric_limits<int>::max();
   const auto rest = [&] {
     std::string remainder;
     std::getline(words, remainder);
@@ -201,7 +214,8 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
       }
     }
   } else if (command == "seed") {
-    game_.services().seed(static_cast<unsigned>(number("a seed")));
+    game_.services().seed(static_cast<unsigned>(
+        integer("a seed", 0, static_cast<double>(std::numeric_limits<unsigned>::max()))));
   } else if (command == "levelfile") {
     std::string file;
     if (!(words >> file)) throw std::runtime_error("levelfile needs a file");
@@ -212,7 +226,7 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     ensureStarted();
   } else if (command == "level") {
     ensureStarted();
-    const int level = static_cast<int>(number("a level number"));
+    const int level = static_cast<int>(integer("a level number", kIntLowest, kIntHighest));
     game_.settings().setInt(game::kLevelKey, level);
     game_.settings().setInt(game::kVsModeKey, 0);
     engine.loadScene(game::kGameplayScene);
@@ -222,7 +236,7 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     if (!engine.hasScene(name)) throw std::runtime_error("no scene named '" + name + "'");
     engine.loadScene(name);
   } else if (command == "frames") {
-    const int count = static_cast<int>(number("a number of frames"));
+    const int count = static_cast<int>(integer("a number of frames", 0, kIntHighest));
     for (int i = 0; i < count; ++i) frame();
   } else if (command == "dt") {
     const double seconds = number("seconds");
@@ -230,7 +244,11 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     dt_ = static_cast<float>(seconds);
   } else if (command == "wait") {
     const double seconds = number("seconds");
-    const int count = static_cast<int>(std::ceil(seconds / dt_ - 1e-6));
+    const double frames = std::ceil(seconds / dt_ - 1e-6);
+    if (frames < 0.0 || frames > kIntHighest) {
+      throw std::runtime_error("wait: " + std::to_string(seconds) + " s is not a number of frames");
+    }
+    const int count = static_cast<int>(frames);
     for (int i = 0; i < count; ++i) frame();
   } else if (command == "key" || command == "keydown" || command == "keyup") {
     ensureStarted();

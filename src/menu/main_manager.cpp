@@ -1,8 +1,10 @@
 #include "menu/main_manager.h"
 
+#include <algorithm>
 #include <array>
-#include <charconv>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "game/scene_names.h"
 #include "platform/engine.h"
@@ -38,11 +40,22 @@ void MainManager::LoadGame(int level) {
 }
 
 void MainManager::NoLoad(const std::string& text) {
-  int typed = 0;
-  const char* end = text.data() + text.size();
-  const auto parsed = std::from_chars(text.data(), end, typed);
-  if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end) return;
-  no = typed - 1;  // players count levels from 1
+  // A whole decimal number: an optional minus sign and at least one digit, nothing else.
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return;
+  }
+  // Players count levels from 1. The number, less one, is held within the range of a level
+  // number: one beyond either end names no level, like any other unknown number, instead of
+  // overflowing. The count stops growing at a trillion, far beyond either end.
+  constexpr long long kLowest = std::numeric_limits<int>::min();
+  constexpr long long kHighest = std::numeric_limits<int>::max();
+  constexpr long long kFarBeyond = 1'000'000'000'000LL;
+  long long magnitude = 0;
+  for (char digit : digits) magnitude = std::min(magnitude * 10 + (digit - '0'), kFarBeyond);
+  const long long level = (negative ? -magnitude : magnitude) - 1;
+  no = static_cast<int>(std::clamp(level, kLowest, kHighest));
 }
 
 void MainManager::LoadLevel() {

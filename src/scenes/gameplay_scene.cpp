@@ -128,7 +128,8 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.timer = &timerText;
   level.vsstep = &vsStepText;
   level.vstimer = &vsTimerText;
-  std::string title = "Level " + std::to_string(levelNumber + 1);
+  // Wide enough for any stored number (a typed one may be the largest there is).
+  std::string title = "Level " + std::to_string(static_cast<long long>(levelNumber) + 1);
   if (const std::string named = levels.title(levelNumber); !named.empty()) title += ": " + named;
   ui::text(engine, "LevelTitle", &canvas, title, 10, 628, 520, 28, 18.0f);
 

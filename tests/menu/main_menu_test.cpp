@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "boxes/block.h"
@@ -44,6 +46,64 @@ TEST(MainMenu, ATypedNumberCountsFromOne) {
   play.run("text levelnumber 3\nclick load\nframes 12");
   EXPECT_EQ(play.game().settings().getInt("LEVEL"), 2);
   EXPECT_EQ(play.engine().sceneName(), "Gameplay");
+}
+
+TEST(MainMenu, EveryTypedTextGivesADefinedLevelNumber) {
+  constexpr int kLowest = std::numeric_limits<int>::min();
+  constexpr int kHighest = std::numeric_limits<int>::max();
+  constexpr int kBefore = 4;  // "5" typed first
+  struct Case {
+    const char* typed;
+    int level;  // the number "LEVEL" gets, counted from 0
+  };
+  const Case cases[] = {
+      {"1", 0},
+      {"10", 9},
+      {"0", -1},
+      {"-1", -2},
+      {"2147483647", kHighest - 1},
+      {"2147483648", kHighest},
+      {"2147483649", kHighest},
+      {"99999999999999999999999999", kHighest},
+      {"-2147483647", kLowest},
+      {"-2147483648", kLowest},
+      {"-2147483649", kLowest},
+      {"-99999999999999999999999999", kLowest},
+      {"007", 6},
+      {"", kBefore},
+      {"abc", kBefore},
+      {"3x", kBefore},
+      {"-", kBefore},
+      {"+3", kBefore},
+      {" 3", kBefore},
+      {"3 ", kBefore},
+      {"0x10", kBefore},
+      {"1e3", kBefore},
+      {"--1", kBefore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("typed '") + c.typed + "'");
+    Playthrough play;
+    play.run("start\nframes 1\ntext levelnumber 5");
+    platform::GameObject* field = play.engine().find("LevelNumber");
+    ASSERT_NE(field, nullptr);
+    field->getComponent<platform::TextField>()->setText(c.typed);
+    EXPECT_EQ(menu(play).typedLevel(), c.level);
+    play.run("click load\nframes 14");
+    EXPECT_EQ(play.game().settings().getInt("LEVEL"), c.level);
+    // A shipped level starts; any other number goes back to the menu and says why.
+    const bool shipped = play.game().levels().level(c.level) != nullptr;
+    const json state = play.dump();
+    EXPECT_EQ(state["scene"], shipped ? "Gameplay" : "MainMenu");
+    if (!shipped) {
+      bool told = false;
+      for (const auto& line : state["log"]) {
+        told = told || line.get<std::string>().find("Level " + std::to_string(c.level) +
+                                                    " does not exist") != std::string::npos;
+      }
+      EXPECT_TRUE(told) << state["log"];
+    }
+  }
 }
 
 TEST(MainMenu, VersusModeOnKeepsItsSettingWhenALevelIsChosen) {
