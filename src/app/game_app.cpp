@@ -11,6 +11,7 @@ namespace app {
 
 GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   services_.setEchoToStderr(options_.echoLog);
+  services_.setEchoDevelopmentLog(options_.verbose);
   // A folder given by the front end is used as it is; without one, the environment decides.
   std::string folder = options_.dataFolder;
   if (folder.empty()) {

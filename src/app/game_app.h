@@ -23,8 +23,10 @@ struct GameOptions {
   bool persistentSettings = true;
   // Where the shipped level files live.
   std::string levelsFolder = TURNSTILE_LEVELS_DIR;
-  // Echo development log lines to stderr.
+  // Write warnings to stderr (tests keep them to the captured lines only).
   bool echoLog = true;
+  // Write the development log to stderr too, beside the warnings.
+  bool verbose = false;
 };
 
 class GameApp {

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::cout << "usage: turnstile-sim [--verbose] [SCRIPT]\n"
                    "Plays the game without a window from SCRIPT (or standard input).\n"
-                   "Settings are kept in memory unless TURNSTILE_DATA_DIR names a folder.\n";
+                   "Settings are kept in memory unless TURNSTILE_DATA_DIR names a folder.\n"
+                   "--verbose writes the development log to stderr beside the warnings.\n";
       return 0;
     }
     if (std::strcmp(argv[i], "--verbose") == 0) {
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     }
     scratch = options.dataFolder = pattern;
   }
-  options.echoLog = verbose;
+  options.verbose = verbose;  // warnings are written either way
   int status = 0;
   {
     app::GameApp game(options);

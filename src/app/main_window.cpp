@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -24,6 +25,7 @@ constexpr double kFrameSeconds = 1.0 / 60.0;
 struct CommandLine {
   std::string screenshotPath;
   std::string scriptPath;
+  bool verbose = false;
   bool help = false;
   std::string error;
 };
@@ -39,6 +41,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
       line.screenshotPath = argv[++i];
     } else if (argument == "--script" && hasValue) {
       line.scriptPath = argv[++i];
+    } else if (argument == "--verbose") {
+      line.verbose = true;
     } else {
       line.error = "unknown or incomplete option: " + argument;
       return line;
@@ -51,19 +55,26 @@ CommandLine parseCommandLine(int argc, char** argv) {
 }
 
 void printUsage(std::ostream& out, const char* program) {
-  out << "Usage: " << program << " [--screenshot FILE.png [--script FILE]]\n"
+  out << "Usage: " << program << " [--verbose] [--screenshot FILE.png [--script FILE]]\n"
       << "  (no options)          play the game in a window\n"
       << "  --screenshot FILE     draw the main menu's first frame to FILE (a PNG) and exit\n"
       << "  --script FILE         with --screenshot: play the script first (its dumps go to\n"
       << "                        standard output), then draw the frame it ends on\n"
+      << "  --verbose             write the development log to the terminal too (warnings\n"
+      << "                        are written always)\n"
       << "  --help                show this text\n";
 }
 
 // The folder the player's settings and records live in: SDL's per-user folder for the game,
-// unless $TURNSTILE_DATA_DIR names another.
-std::string dataFolder() {
+// one level deep ("Turnstile"), unless $TURNSTILE_DATA_DIR names another. Earlier versions kept
+// them a level deeper ("Turnstile/Turnstile", SDL's organisation and game folders); what lies
+// there is moved up.
+std::string dataFolder(platform::Services& services) {
+  if (const char* chosen = std::getenv("TURNSTILE_DATA_DIR"); chosen != nullptr && *chosen) {
+    return platform::resolveDataFolder(chosen);
+  }
   std::string fallback = ".";
-  if (char* preferred = SDL_GetPrefPath("Turnstile", "Turnstile")) {
+  if (char* preferred = SDL_GetPrefPath("", "Turnstile")) {
     fallback = preferred;
     SDL_free(preferred);
   }
@@ -71,7 +82,9 @@ std::string dataFolder() {
   while (fallback.size() > 1 && (fallback.back() == '/' || fallback.back() == '\\')) {
     fallback.pop_back();
   }
-  return platform::resolveDataFolder(fallback);
+  const std::string folder = platform::resolveDataFolder(fallback);
+  if (folder == fallback) platform::moveOldDataFolder(folder + "/Turnstile", folder, services);
+  return folder;
 }
 
 int playInWindow(app::GameApp& game) {
@@ -132,7 +145,13 @@ int main(int argc, char** argv) {
   }
   try {
     app::GameOptions options;
-    options.dataFolder = dataFolder();
+    options.verbose = line.verbose;
+    {
+      // The move is told of before the game's own services exist: warnings only, like the game.
+      platform::Services early;
+      early.setEchoDevelopmentLog(line.verbose);
+      options.dataFolder = dataFolder(early);
+    }
     app::GameApp game(options);
     const int status =
         line.screenshotPath.empty() ? playInWindow(game) : drawScreenshot(game, line);

@@ -47,11 +47,11 @@ void GameManager::start() {
   if (level == nullptr) {
     // A typed number or a stale setting may name a level that is not shipped, or its file may
     // be broken: say why and go back to the menu instead of starting an empty board.
-    engine().services().log(levels ? levels->problem(no)
-                                   : "Level " + std::to_string(no) + " is not available");
+    engine().services().warn(levels ? levels->problem(no)
+                                    : "Level " + std::to_string(no) + " is not available");
     if (settings.getInt(kVsModeKey) == 1) {
-      engine().services().log("The versus series ends: level " + std::to_string(no) +
-                              " cannot be played");
+      engine().services().warn("The versus series ends: level " + std::to_string(no) +
+                               " cannot be played");
     }
     engine().loadScene(kMainMenuScene);
     return;

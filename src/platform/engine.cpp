@@ -172,7 +172,7 @@ void Engine::loadScene(std::string name) {
 void Engine::loadSceneNow(const std::string& name) {
   auto scene = scenes_.find(name);
   if (scene == scenes_.end()) {
-    services_.log("Scene \"" + name + "\" does not exist");
+    services_.warn("Scene \"" + name + "\" does not exist");
     return;
   }
   unloadScene();

@@ -140,8 +140,16 @@ bool Services::writeText(const std::string& path, std::string_view text) const {
 }
 
 void Services::log(std::string_view line) {
+  keep(line, echo_ && echoDevelopmentLog_);
+}
+
+void Services::warn(std::string_view line) {
+  keep(line, echo_);
+}
+
+void Services::keep(std::string_view line, bool echo) {
   std::lock_guard<std::mutex> lock(logMutex_);
-  if (echo_) {
+  if (echo) {
     // One write per line keeps lines of several threads (and processes) from interleaving.
     std::string echoed(line);
     echoed.push_back('\n');
@@ -173,6 +181,38 @@ std::string resolveDataFolder(const std::string& fallback) {
   // working folder is the place of last resort.
   if (!std::filesystem::is_directory(folder, error)) return ".";
   return folder;
+}
+
+std::vector<std::string> moveOldDataFolder(const std::string& oldFolder, const std::string& folder,
+                                           Services& services) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> moved;
+  std::error_code error;
+  if (oldFolder.empty() || !fs::is_directory(oldFolder, error)) return moved;
+  // The listing is taken whole first, since moving files out changes the folder it reads.
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(oldFolder, error)) {
+    std::error_code status;
+    if (entry.is_regular_file(status)) files.push_back(entry.path());
+  }
+  for (const fs::path& file : files) {
+    const fs::path target = fs::path(folder) / file.filename();
+    std::error_code status;
+    if (fs::exists(target, status) || status) continue;
+    std::error_code renamed;
+    fs::rename(file, target, renamed);
+    if (renamed) {
+      services.warn("Cannot move " + file.string() + " to " + target.string() + " (" +
+                    renamed.message() + "); it stays where it was");
+    } else {
+      moved.push_back(file.filename().string());
+    }
+  }
+  // Only an empty folder goes: whatever could not be moved is left for the player to find.
+  std::error_code ignored;
+  fs::remove(oldFolder, ignored);
+  if (!moved.empty()) services.log("Moved the game's data from " + oldFolder + " to " + folder);
+  return moved;
 }
 
 }  // namespace platform

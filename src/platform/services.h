@@ -35,12 +35,20 @@ class Services {
   std::optional<std::string> readText(const std::string& path) const;
   bool writeText(const std::string& path, std::string_view text) const;
 
-  // The development log: each line goes to stderr (unless silenced) and to the captured lines,
-  // of which the newest kCapturedLogLines are kept until taken. Safe to call from any thread.
+  // The development log: each line goes to the captured lines, of which the newest
+  // kCapturedLogLines are kept until taken, and to stderr when the development log is echoed.
+  // Safe to call from any thread.
   static constexpr std::size_t kCapturedLogLines = 4096;
   void log(std::string_view line);
+  // A problem that whoever runs the game should hear of (no sound device, a damaged store, a
+  // broken level file): captured like a log line and written to stderr even when the
+  // development log is not.
+  void warn(std::string_view line);
   std::vector<std::string> takeLogLines();
+  // Whether anything at all goes to stderr; tests silence it.
   void setEchoToStderr(bool echo) { echo_ = echo; }
+  // Whether the development log goes to stderr beside the warnings (a front end's --verbose).
+  void setEchoDevelopmentLog(bool echo) { echoDevelopmentLog_ = echo; }
 
  private:
   std::mt19937 random_;
@@ -48,6 +56,8 @@ class Services {
   bool quitRequested_ = false;
   std::string dataPath_ = ".";
   bool echo_ = true;
+  bool echoDevelopmentLog_ = true;
+  void keep(std::string_view line, bool echo);
   std::mutex logMutex_;
   std::vector<std::string> logLines_;
 };
@@ -55,5 +65,12 @@ class Services {
 // The data folder for this player: $TURNSTILE_DATA_DIR when set, else `fallback` (the desktop
 // passes SDL's preference path). The folder is created when missing.
 std::string resolveDataFolder(const std::string& fallback);
+
+// Moves the files of a data folder used by an earlier version (`oldFolder`) into `folder`, so
+// that a player's settings and records survive the move. A file that `folder` already has stays
+// where it is, and so does everything that is not a plain file; the old folder goes once it is
+// empty. Answers the names of the files moved; a file that cannot be moved is warned about.
+std::vector<std::string> moveOldDataFolder(const std::string& oldFolder, const std::string& folder,
+                                           Services& services);
 
 }  // namespace platform

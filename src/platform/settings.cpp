@@ -203,30 +203,30 @@ bool SettingsStore::openDatabase(const std::string& path) {
   closeDatabase();
   values_.clear();
   if (first.outcome == OpenOutcome::Unopenable) {
-    services_.log("Settings store " + path + " cannot be opened (" + first.reason +
-                  "); settings are kept in memory only");
+    services_.warn("Settings store " + path + " cannot be opened (" + first.reason +
+                   "); settings are kept in memory only");
     return false;
   }
 
   const std::string damagedPath = path + ".damaged";
   std::string moveFailure;
   if (!moveAside(path, damagedPath, moveFailure)) {
-    services_.log("Settings store " + path + " is damaged (" + first.reason +
-                  ") and could not be moved aside (" + moveFailure +
-                  "); settings are kept in memory only");
+    services_.warn("Settings store " + path + " is damaged (" + first.reason +
+                   ") and could not be moved aside (" + moveFailure +
+                   "); settings are kept in memory only");
     return false;
   }
   OpenAttempt second = openAndLoad(path, db_, values_);
   if (second.outcome == OpenOutcome::Opened) {
-    services_.log("Settings store " + path + " is damaged; it was moved to " + damagedPath +
-                  " and a new one started");
+    services_.warn("Settings store " + path + " is damaged; it was moved to " + damagedPath +
+                   " and a new one started");
     return true;
   }
   closeDatabase();
   values_.clear();
-  services_.log("Settings store " + path + " is damaged; it was moved to " + damagedPath +
-                " but a new one could not be started (" + second.reason +
-                "); settings are kept in memory only");
+  services_.warn("Settings store " + path + " is damaged; it was moved to " + damagedPath +
+                 " but a new one could not be started (" + second.reason +
+                 "); settings are kept in memory only");
   return false;
 }
 
@@ -282,9 +282,9 @@ void SettingsStore::write(const std::string& key, const Value& value) {
   if (rc == SQLITE_DONE) return;
   // The connection stays open: a full disk or a passing lock may clear before the next write.
   const char* file = sqlite3_db_filename(db_, "main");
-  services_.log(std::string("Settings store ") + (file != nullptr ? file : "") +
-                " could not save \"" + key + "\" (" + reason +
-                "); the value is kept for this session");
+  services_.warn(std::string("Settings store ") + (file != nullptr ? file : "") +
+                 " could not save \"" + key + "\" (" + reason +
+                 "); the value is kept for this session");
 }
 
 }  // namespace platform

@@ -25,7 +25,7 @@ void LevelLibrary::loadFolder(const std::string& folder, platform::Services& ser
     }
     loadFile(std::stoi(digits), entry.path().string(), services);
   }
-  if (error) services.log("Cannot read the level folder " + folder + ": " + error.message());
+  if (error) services.warn("Cannot read the level folder " + folder + ": " + error.message());
 }
 
 std::optional<LevelError> LevelLibrary::loadFile(int number, const std::string& path,
@@ -38,7 +38,7 @@ std::optional<LevelError> LevelLibrary::loadFile(int number, const std::string& 
   } else {
     error = loadText(number, *text, path);
   }
-  if (error) services.log(error->text());
+  if (error) services.warn(error->text());
   return error;
 }
 

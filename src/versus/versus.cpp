@@ -147,8 +147,8 @@ void versus::RandomLevels(int max, int row) {
   }
   if (candidates.empty()) {
     // No such table row: a series of level 0 played over and over would be no series at all.
-    engine().services().log("No combination table row " + std::to_string(row) + " for " +
-                            std::to_string(max) + " levels");
+    engine().services().warn("No combination table row " + std::to_string(row) + " for " +
+                             std::to_string(max) + " levels");
     levelsNo.clear();
     return;
   }
@@ -170,7 +170,7 @@ void versus::LoadFile() {
     services.log("File Exists");
     std::optional<std::string> content = services.readText(path);
     if (!content) {
-      services.log("The records file " + path + " cannot be read; the records stay as they were");
+      services.warn("The records file " + path + " cannot be read; the records stay as they were");
       return;
     }
     text = std::move(*content);
@@ -187,11 +187,12 @@ void versus::LoadFile() {
   const RecordsRead read = readRecordLines(textArray, recordTables(), lineNO);
   if (!exists) return;  // "NULL" stands for no file; there is nothing to report about it
   for (int line : read.unreadableLines) {
-    services.log("versus.txt line " + std::to_string(line + 1) + " is not a number; it reads as 0");
+    services.warn("versus.txt line " + std::to_string(line + 1) +
+                  " is not a number; it reads as 0");
   }
   if (read.fieldsRead < kRecordLines) {
-    services.log("versus.txt ends after " + std::to_string(textArray.size()) +
-                 " lines; the records after it keep their values");
+    services.warn("versus.txt ends after " + std::to_string(textArray.size()) +
+                  " lines; the records after it keep their values");
   }
 }
 
@@ -209,9 +210,9 @@ void versus::SaveFile() {
   // The text replaces the file whole (through a file beside it that is renamed over it), so a
   // crash or a full disk leaves the old records or the new ones, never a torn file.
   if (!services.writeText(path, text)) {
-    services.log("The records file " + path +
-                 " cannot be written; the new record is kept in "
-                 "memory only");
+    services.warn("The records file " + path +
+                  " cannot be written; the new record is kept in "
+                  "memory only");
     return;
   }
   services.log("Saving File");

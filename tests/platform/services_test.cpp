@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -180,6 +181,70 @@ TEST(ServicesLog, EchoToStderrCanBeSilencedWhileLinesAreStillCaptured) {
   const std::string echoed = testing::internal::GetCapturedStderr();
   EXPECT_EQ(echoed, "echoed line\n");
   EXPECT_EQ(services.takeLogLines(), (std::vector<std::string>{"echoed line", "silent line"}));
+}
+
+TEST(ServicesLog, WarningsReachStderrWhileTheDevelopmentLogIsKeptBack) {
+  Services services;
+  services.setEchoDevelopmentLog(false);
+  testing::internal::CaptureStderr();
+  services.log("OnStartup()");
+  services.warn("Music is off");
+  services.setEchoDevelopmentLog(true);
+  services.log("Downloading");
+  services.setEchoToStderr(false);
+  services.warn("silenced warning");
+  services.log("silenced line");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Music is off\nDownloading\n");
+  EXPECT_EQ(services.takeLogLines(),
+            (std::vector<std::string>{"OnStartup()", "Music is off", "Downloading",
+                                      "silenced warning", "silenced line"}));
+}
+
+TEST(ServicesFiles, AnOldDataFolderIsMovedUpWithoutOverwritingAnything) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> old;      // files in the old folder
+    std::vector<std::string> present;  // files the new folder has already
+    std::vector<std::string> moved;    // what moves up
+    bool oldFolderGoes;
+  };
+  const Case cases[] = {
+      {"everything moves", {"settings.db", "versus.txt"}, {}, {"settings.db", "versus.txt"}, true},
+      {"the new folder's file wins",
+       {"settings.db", "versus.txt"},
+       {"settings.db"},
+       {"versus.txt"},
+       false},
+      {"nothing to move", {}, {}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    const fs::path old = folder.path() / "Turnstile";
+    fs::create_directories(old);
+    Services services;
+    services.setEchoToStderr(false);
+    for (const std::string& name : c.old) {
+      ASSERT_TRUE(services.writeText((old / name).string(), "old " + name));
+    }
+    for (const std::string& name : c.present) {
+      ASSERT_TRUE(services.writeText(folder.file(name), "new " + name));
+    }
+    std::vector<std::string> moved =
+        moveOldDataFolder(old.string(), folder.path().string(), services);
+    std::sort(moved.begin(), moved.end());
+    EXPECT_EQ(moved, c.moved);
+    for (const std::string& name : c.moved) {
+      EXPECT_EQ(services.readText(folder.file(name)), "old " + name) << name;
+    }
+    for (const std::string& name : c.present) {
+      EXPECT_EQ(services.readText(folder.file(name)), "new " + name) << name;
+      EXPECT_EQ(services.readText((old / name).string()), "old " + name) << "kept: " << name;
+    }
+    EXPECT_EQ(fs::exists(old), !c.oldFolderGoes);
+  }
+  Services services;
+  EXPECT_TRUE(moveOldDataFolder("/no/such/folder", "/tmp", services).empty());
 }
 
 TEST(ServicesFiles, WrittenTextReadsBackByteForByte) {

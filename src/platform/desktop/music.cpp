@@ -22,7 +22,7 @@ constexpr int kFadeOutMilliseconds = 500;
 constexpr int kMusicVolume = MIX_MAX_VOLUME * 3 / 5;
 
 void logSilence(Services& services, const std::string& reason) {
-  services.log("Music is off: " + reason + "; the game plays on without sound.");
+  services.warn("Music is off: " + reason + "; the game plays on without sound.");
 }
 
 }  // namespace

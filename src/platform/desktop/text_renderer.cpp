@@ -47,7 +47,7 @@ int wrappedAlign(TextAlign align) {
 TextRenderer::TextRenderer(SDL_Renderer* renderer, Services& services)
     : renderer_(renderer), services_(services) {
   if (TTF_Init() != 0) {
-    services_.log(std::string("Text is not drawn: SDL_ttf cannot start (") + TTF_GetError() + ")");
+    services_.warn(std::string("Text is not drawn: SDL_ttf cannot start (") + TTF_GetError() + ")");
     fontMissing_ = true;
     return;
   }
@@ -73,8 +73,8 @@ TTF_Font* TextRenderer::font(int pixelSize, bool bold) {
   if (opened == nullptr && bold) return font(pixelSize, false);
   if (opened == nullptr) {
     // Said once: the font will not appear between frames, and the log must stay readable.
-    services_.log("Text is not drawn: the font " + regularPath_ + " cannot be opened (" +
-                  TTF_GetError() + ")");
+    services_.warn("Text is not drawn: the font " + regularPath_ + " cannot be opened (" +
+                   TTF_GetError() + ")");
     fontMissing_ = true;
     return nullptr;
   }

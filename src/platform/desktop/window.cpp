@@ -305,7 +305,7 @@ void DesktopWindow::render() {
 
 bool DesktopWindow::saveScreenshot(const std::string& pngPath) {
   const auto failed = [this, &pngPath](const std::string& why) {
-    engine_.services().log("The screenshot " + pngPath + " cannot be saved: " + why);
+    engine_.services().warn("The screenshot " + pngPath + " cannot be saved: " + why);
     return false;
   };
   drawScene();
