@@ -22,9 +22,11 @@ using testing_support::TempFolder;
 std::string runWindow(const TempFolder& folder, const std::string& environment,
                       const std::string& options = "") {
   const std::string errors = folder.file("stderr.txt");
+  // SDL's video drivers keep some memory to the very end, which a sanitizer build's leak check
+  // would report as the window's own.
   const std::string command =
-      "env -u TURNSTILE_DATA_DIR SDL_VIDEODRIVER=offscreen "
-      "SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy " +
+      "env -u TURNSTILE_DATA_DIR SDL_VIDEODRIVER=offscreen SDL_RENDER_DRIVER=software "
+      "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
       environment + " " + TURNSTILE_WINDOW_BINARY + " " + options + " --screenshot " +
       folder.file("shot.png") + " 2> " + errors;
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -36,7 +38,8 @@ TEST(Window, WritesTheDevelopmentLogToTheTerminalOnlyWhenVerbose) {
   TempFolder folder;
   const std::string data = "TURNSTILE_DATA_DIR=" + folder.path();
   const std::string quiet = runWindow(folder, data);
-  for (const char* line : {"OnStartup()", "Downloading", folder.path().c_str()}) {
+  for (const std::string& line :
+       {std::string("OnStartup()"), std::string("Downloading"), folder.path()}) {
     EXPECT_EQ(quiet.find(line), std::string::npos) << line << " in:\n" << quiet;
   }
   const std::string verbose = runWindow(folder, data, "--verbose");
