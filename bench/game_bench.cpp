@@ -30,6 +30,7 @@ struct Game {
     options.dataFolder = std::filesystem::temp_directory_path().string();
     options.persistentSettings = false;
     options.echoLog = false;
+    options.cloud = platform::CloudConfig{};  // offline
     return options;
   }
   void run(const std::string& script) {

@@ -23,8 +23,19 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   services_.setPersistentDataPath(folder);
   settings_ = std::make_unique<platform::SettingsStore>(
       options_.persistentSettings ? folder + "/settings.db" : std::string(), services_);
-  cloud_ = std::make_unique<platform::OfflineCloudStorage>();
-  cloud_->setBucketUrl(TURNSTILE_BUCKET_URL);
+  // The real client only where a bucket is configured; without one every transfer fails at
+  // once and the game plays as if offline.
+  const platform::CloudConfig cloud =
+      options_.cloud ? *options_.cloud : platform::loadCloudConfig(folder, TURNSTILE_BUCKET_URL);
+  for (const std::string& note : cloud.notes) services_.log(note);
+  if (cloud.bucketUrl.empty()) {
+    cloud_ = std::make_unique<platform::OfflineCloudStorage>();
+  } else {
+    cloud_ = std::make_unique<platform::S3CloudStorage>(cloud.credentials, options_.cloudTimeouts);
+    services_.log("Cloud bucket: " + cloud.bucketUrl +
+                  (cloud.credentials.hasKeys() ? "" : " (no keys configured: requests unsigned)"));
+  }
+  cloud_->setBucketUrl(cloud.bucketUrl);
   levels_ = std::make_unique<game::LevelLibrary>();
   levels_->loadFolder(options_.levelsFolder, services_);
   engine_ = std::make_unique<platform::Engine>(services_, *settings_, *cloud_);
@@ -36,7 +47,10 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   });
 }
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+  // Transfers still running end first: their completions reach into the engine.
+  cloud_->shutdown();
+}
 
 void GameApp::start() {
   if (started_) return;

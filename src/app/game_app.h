@@ -3,10 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/cloud_config.h"
 #include "platform/cloud_storage.h"
 #include "platform/engine.h"
+#include "platform/s3_storage.h"
 #include "platform/services.h"
 #include "platform/settings.h"
 
@@ -27,6 +30,11 @@ struct GameOptions {
   bool echoLog = true;
   // Write the development log to stderr too, beside the warnings.
   bool verbose = false;
+  // The cloud bucket and its credentials; unset: from the environment, the data folder's
+  // cloud.conf and the build (platform/cloud_config.h). A bucket URL of "" plays offline.
+  std::optional<platform::CloudConfig> cloud;
+  // Timeouts of the cloud client's transfers.
+  platform::S3Timeouts cloudTimeouts;
 };
 
 class GameApp {
@@ -43,6 +51,7 @@ class GameApp {
   platform::Engine& engine() { return *engine_; }
   platform::Services& services() { return services_; }
   platform::SettingsStore& settings() { return *settings_; }
+  platform::CloudStorage& cloud() { return *cloud_; }
   game::LevelLibrary& levels() { return *levels_; }
 
  private:

@@ -2,8 +2,14 @@
 //
 // Transfers are asynchronous. Their completions may run on another thread; a caller that needs
 // the main thread posts to it (Engine::postToMainThread).
+//
+// Besides the plain download and upload, a client reads an object into memory together with the
+// tag of its version (fetch) and writes one only if the bucket still holds the version it was
+// merged with (put with a condition). uploadMerged builds the safe upload of a shared file on
+// those two: several players who upload at the same moment all keep their changes.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,10 +20,35 @@ namespace platform {
 struct TransferResult {
   bool failed = false;
   bool cancelled = false;
-  std::string description;  // what went wrong, for the log
+  std::string description;  // what went wrong, for the log; never carries a secret
+  int httpStatus = 0;       // the bucket's answer, 0 when none came
   bool succeeded() const { return !failed && !cancelled; }
 };
 using TransferCompletion = std::function<void(const TransferResult&)>;
+
+// An object read into memory, with the tag of the version read.
+struct FetchResult : TransferResult {
+  bool missing = false;  // the bucket answered that no such object exists
+  std::string body;
+  std::string etag;  // without quotes; "" when missing
+};
+using FetchCompletion = std::function<void(const FetchResult&)>;
+
+// What a put requires of the object in the bucket at the moment it is written.
+struct PutCondition {
+  enum class Kind { Always, IfMatch, IfAbsent };
+  Kind kind = Kind::Always;
+  std::string etag;  // for IfMatch, without quotes
+
+  static PutCondition always() { return {}; }
+  static PutCondition ifMatch(std::string etag) { return {Kind::IfMatch, std::move(etag)}; }
+  static PutCondition ifAbsent() { return {Kind::IfAbsent, {}}; }
+};
+
+// The text to upload, made from the bucket's current text and the local one. Runs on the
+// client's thread, so it must use nothing but its arguments.
+using MergeTexts =
+    std::function<std::string(const std::string& bucketText, const std::string& localText)>;
 
 class CloudStorage;
 
@@ -33,6 +64,9 @@ class StorageReference {
   void downloadToFile(const std::string& localPath, TransferCompletion done) const;
   // Uploads the local file named by a "file://" URL to this object.
   void putFile(const std::string& localFileUrl, TransferCompletion done) const;
+  // Uploads the local file merged with what the bucket holds now (CloudStorage::uploadMerged).
+  void putFileMerged(const std::string& localFileUrl, MergeTexts merge,
+                     TransferCompletion done) const;
 
  private:
   CloudStorage* client_;
@@ -41,19 +75,56 @@ class StorageReference {
 
 class CloudStorage {
  public:
+  // Objects larger than this are neither downloaded nor uploaded: the shared file is small, and
+  // anything bigger is an error page or a mistake.
+  static constexpr std::size_t kMaxObjectBytes = 64 * 1024;
+  // How often a merged upload reads and writes again when another upload got in between.
+  static constexpr int kMergeAttempts = 5;
+
   virtual ~CloudStorage() = default;
   StorageReference referenceFromUrl(const std::string& url) { return StorageReference(*this, url); }
-  // The bucket this client talks to, as configured for the build ("" for none).
+  // The bucket this client talks to, as configured ("" for none).
   const std::string& bucketUrl() const { return bucketUrl_; }
   void setBucketUrl(std::string url) { bucketUrl_ = std::move(url); }
+
+  // Replaces the file at `localPath` with the object, and only when the whole object arrived:
+  // a failed download leaves the file as it was.
   virtual void download(const std::string& objectUrl, const std::string& localPath,
                         TransferCompletion done) = 0;
+  // Writes the local file named by a "file://" URL to the object, whatever the bucket holds.
   virtual void upload(const std::string& localFileUrl, const std::string& objectUrl,
                       TransferCompletion done) = 0;
+  // Reads the object into memory with its version tag. A missing object is a failure with
+  // `missing` set. A client that cannot do this fails at once.
+  virtual void fetch(const std::string& objectUrl, FetchCompletion done);
+  // Writes `body` to the object if the condition holds; a condition that does not hold fails
+  // with the bucket's status (412). A client that cannot do this fails at once.
+  virtual void put(const std::string& objectUrl, std::string body, PutCondition condition,
+                   TransferCompletion done);
+  // Ends the transfers in progress and those waiting (their completions report cancellation)
+  // and waits for the client's thread; later transfers are cancelled at once. For the owner,
+  // before what the completions use goes away.
+  virtual void shutdown() {}
+
+  // Uploads the local file without losing what others uploaded since it was downloaded: reads
+  // the object with its tag, merges it with the local text, and writes the merge only if the
+  // object is still that version (the first upload to an empty bucket only if there is still
+  // none). When another upload got in between (412), or the bucket failed the write (500, as a
+  // gateway may answer the loser of two writes at once), it reads and merges again, at most
+  // kMergeAttempts times in all.
+  void uploadMerged(const std::string& localFileUrl, const std::string& objectUrl, MergeTexts merge,
+                    TransferCompletion done);
 
  private:
+  void mergeAttempt(std::string objectUrl, std::shared_ptr<const std::string> localText,
+                    MergeTexts merge, TransferCompletion done, int attemptsLeft);
+
   std::string bucketUrl_;
 };
+
+// Reads a local file named by a "file://" URL, up to CloudStorage::kMaxObjectBytes. On failure
+// answers false and says why in `error`.
+bool readLocalFileUrl(const std::string& localFileUrl, std::string& text, std::string& error);
 
 // The client of a build without a bucket: every transfer completes at once, as failed.
 class OfflineCloudStorage final : public CloudStorage {
@@ -62,6 +133,9 @@ class OfflineCloudStorage final : public CloudStorage {
                 TransferCompletion done) override;
   void upload(const std::string& localFileUrl, const std::string& objectUrl,
               TransferCompletion done) override;
+  void fetch(const std::string& objectUrl, FetchCompletion done) override;
+  void put(const std::string& objectUrl, std::string body, PutCondition condition,
+           TransferCompletion done) override;
 };
 
 }  // namespace platform

@@ -20,6 +20,7 @@ GameOptions persistentIn(const TempFolder& folder) {
   options.dataFolder = folder.path();
   options.persistentSettings = true;
   options.echoLog = false;
+  options.cloud = platform::CloudConfig{};  // offline, whatever the environment says
   return options;
 }
 

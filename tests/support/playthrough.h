@@ -50,7 +50,9 @@ class TempFolder {
 
 class Playthrough {
  public:
-  Playthrough() : game_(options(folder_)), driver_(game_) {}
+  // Offline unless given a bucket.
+  explicit Playthrough(platform::CloudConfig cloud = {})
+      : game_(options(folder_, std::move(cloud))), driver_(game_) {}
 
   // Replaces level `number` with an inline map and starts it, ready for input.
   void startLevel(int number, const std::string& text) {
@@ -72,6 +74,8 @@ class Playthrough {
   json dump() { return json::parse(driver_.dump()); }
 
   app::GameApp& game() { return game_; }
+  // The persistent data folder of this player.
+  const TempFolder& dataFolder() const { return folder_; }
   platform::Engine& engine() { return game_.engine(); }
   game::GameManager* level() { return engine().findObjectOfType<game::GameManager>(); }
   platform::GameObject* figure(int k) {
@@ -83,11 +87,13 @@ class Playthrough {
   game::Move& move(int k) { return *figure(k)->getComponent<game::Move>(); }
 
  private:
-  static app::GameOptions options(const TempFolder& folder) {
+  static app::GameOptions options(const TempFolder& folder, platform::CloudConfig cloud) {
     app::GameOptions options;
     options.dataFolder = folder.path();
     options.persistentSettings = false;
     options.echoLog = false;
+    // Never the bucket the environment or the build names.
+    options.cloud = std::move(cloud);
     return options;
   }
   TempFolder folder_;

@@ -1,0 +1,157 @@
+// The cloud configuration: environment, then the data folder's cloud.conf, then the build.
+#include "platform/cloud_config.h"
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The keys of cloud.conf, read from the file at `path`. Problems go to `notes`, by line, and
+// never with a value: a misplaced secret must not end up in the log.
+std::map<std::string, std::string> readConfigFile(const std::string& path,
+                                                  std::vector<std::string>& notes) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  if (!in) return values;
+  static const char* const kKnownKeys[] = {"bucket_url", "region", "access_key", "secret_key"};
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    const std::string content = trimmed(line);
+    if (content.empty() || content.front() == '#') continue;
+    const std::size_t equals = content.find('=');
+    const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
+    if (equals == std::string::npos) {
+      notes.push_back(where + "expected \"key = value\"; line skipped");
+      continue;
+    }
+    const std::string key = lowered(trimmed(std::string_view(content).substr(0, equals)));
+    bool known = false;
+    for (const char* name : kKnownKeys) known = known || key == name;
+    if (!known) {
+      notes.push_back(where + "unknown key \"" + key + "\"; line skipped");
+      continue;
+    }
+    values[key] = trimmed(std::string_view(content).substr(equals + 1));
+  }
+  return values;
+}
+
+// Whether anyone but the owner may read the file.
+bool readableByOthers(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return false;
+  return (status.st_mode & (S_IRWXG | S_IRWXO)) != 0;
+}
+
+std::string fromEnvironment(const EnvironmentLookup& environment, const char* name) {
+  const char* value = environment ? environment(name) : nullptr;
+  return value != nullptr ? trimmed(value) : std::string();
+}
+
+}  // namespace
+
+std::optional<std::string> checkBucketUrl(const std::string& url) {
+  const std::size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string::npos) return "the bucket URL has no scheme";
+  const std::string scheme = lowered(url.substr(0, schemeEnd));
+  if (scheme != "http" && scheme != "https") return "the bucket URL must be http or https";
+  const std::size_t authorityStart = schemeEnd + 3;
+  const std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
+  const std::string authority =
+      url.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos
+                                                                   : authorityEnd - authorityStart);
+  if (authority.find('@') != std::string::npos) {
+    return "the bucket URL must not carry a user name or password";
+  }
+  if (authority.empty()) return "the bucket URL has no host";
+  if (scheme == "https") return std::nullopt;
+  std::string host = authority;
+  if (host.front() == '[') {
+    host = host.substr(0, host.find(']') + 1);
+  } else if (const std::size_t colon = host.rfind(':'); colon != std::string::npos) {
+    host.resize(colon);
+  }
+  host = lowered(host);
+  in_addr address{};
+  const bool loopbackAddress =
+      inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+  const bool loopback = host == "localhost" || host == "[::1]" || loopbackAddress;
+  if (!loopback) return "plain http is only for a bucket on this machine; use https";
+  return std::nullopt;
+}
+
+CloudConfig loadCloudConfig(const std::string& dataFolder, const std::string& buildBucketUrl,
+                            const EnvironmentLookup& environment) {
+  CloudConfig config;
+  // Without a data folder only the environment and the build count.
+  const std::string path = dataFolder.empty() ? std::string() : dataFolder + "/" + kCloudConfigFile;
+  std::map<std::string, std::string> file;
+  if (!path.empty()) file = readConfigFile(path, config.notes);
+  if (file.count("secret_key") != 0 && readableByOthers(path)) {
+    config.notes.push_back(path +
+                           " is readable by other users, so its secret key is not used "
+                           "(chmod 600 it)");
+    file.erase("secret_key");
+  }
+  auto pick = [&](const char* variable, const char* key) {
+    std::string value = fromEnvironment(environment, variable);
+    if (value.empty() && file.count(key) != 0) value = file[key];
+    return value;
+  };
+
+  std::string bucket = pick("TURNSTILE_BUCKET_URL", "bucket_url");
+  if (bucket.empty()) bucket = buildBucketUrl;
+  while (!bucket.empty() && bucket.back() == '/') bucket.pop_back();
+  if (!bucket.empty()) {
+    if (const auto refused = checkBucketUrl(bucket)) {
+      config.notes.push_back(*refused + "; the game plays without the cloud bucket");
+      bucket.clear();
+    }
+  }
+  config.bucketUrl = bucket;
+
+  if (std::string region = pick("TURNSTILE_S3_REGION", "region"); !region.empty()) {
+    config.credentials.region = region;
+  }
+  config.credentials.accessKey = pick("TURNSTILE_S3_ACCESS_KEY", "access_key");
+  config.credentials.secretKey = pick("TURNSTILE_S3_SECRET_KEY", "secret_key");
+  if (!config.bucketUrl.empty() &&
+      config.credentials.accessKey.empty() != config.credentials.secretKey.empty()) {
+    config.notes.push_back(
+        "only one of the access key and the secret key is configured; requests go unsigned");
+  }
+  if (!config.credentials.hasKeys()) {
+    config.credentials.accessKey.clear();
+    config.credentials.secretKey.clear();
+  }
+  return config;
+}
+
+CloudConfig loadCloudConfig(const std::string& dataFolder, const std::string& buildBucketUrl) {
+  return loadCloudConfig(dataFolder, buildBucketUrl,
+                         [](const char* name) -> const char* { return std::getenv(name); });
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// The cloud storage client over the S3 API (AWS S3, Google Cloud Storage's interoperable mode,
+// Cloudflare R2, Ceph's RADOS Gateway and others), through libcurl.
+//
+// What it guarantees:
+// - Requests are signed with AWS signature version 4 (curl's own signing, with the payload's
+//   SHA-256 in x-amz-content-sha256, which the signature covers). The secret key goes to curl
+//   and nowhere else: no description, note or log line carries it.
+// - TLS peers are verified; plain http is refused except to this machine (checkBucketUrl).
+//   Only http and https are spoken, and redirects are not followed.
+// - Transfers run one after another on the client's own thread, each bounded by a connect
+//   timeout and a whole-transfer timeout. Completions run on that thread.
+// - A download goes to a temporary file beside the local file and replaces it only when the
+//   whole object arrived with a success status and is no larger than kMaxObjectBytes; anything
+//   else removes the temporary file and leaves the local file as it was.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/cloud_config.h"
+#include "platform/cloud_storage.h"
+
+namespace platform {
+
+struct S3Timeouts {
+  long connectMilliseconds = 5000;
+  long transferMilliseconds = 20000;
+};
+
+class S3CloudStorage final : public CloudStorage {
+ public:
+  explicit S3CloudStorage(CloudCredentials credentials, S3Timeouts timeouts = {});
+  ~S3CloudStorage() override;
+  S3CloudStorage(const S3CloudStorage&) = delete;
+  S3CloudStorage& operator=(const S3CloudStorage&) = delete;
+
+  void download(const std::string& objectUrl, const std::string& localPath,
+                TransferCompletion done) override;
+  void upload(const std::string& localFileUrl, const std::string& objectUrl,
+              TransferCompletion done) override;
+  void fetch(const std::string& objectUrl, FetchCompletion done) override;
+  void put(const std::string& objectUrl, std::string body, PutCondition condition,
+           TransferCompletion done) override;
+  void shutdown() override;
+
+ private:
+  // A transfer waiting for the client's thread; called with true when it is to end unstarted,
+  // as cancelled.
+  using Job = std::function<void(bool cancelled)>;
+  void enqueue(Job job);
+  void work();
+
+  const CloudCredentials credentials_;
+  const S3Timeouts timeouts_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  std::atomic<bool> abort_{false};  // read by curl's progress callback of the running transfer
+  std::thread worker_;
+};
+
+}  // namespace platform
