@@ -1,5 +1,6 @@
 #include "app/script_driver.h"
 
+#include <chrono>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "boxes/block.h"
@@ -242,14 +244,25 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     const double seconds = number("seconds");
     if (seconds <= 0.0) throw std::runtime_error("dt must be positive");
     dt_ = static_cast<float>(seconds);
-  } else if (command == "wait") {
+  } else if (command == "wait" || command == "realtime") {
     const double seconds = number("seconds");
     const double frames = std::ceil(seconds / dt_ - 1e-6);
     if (frames < 0.0 || frames > kIntHighest) {
-      throw std::runtime_error("wait: " + std::to_string(seconds) + " s is not a number of frames");
+      throw std::runtime_error(command + ": " + std::to_string(seconds) +
+                               " s is not a number of frames");
     }
     const int count = static_cast<int>(frames);
-    for (int i = 0; i < count; ++i) frame();
+    if (command == "wait") {
+      for (int i = 0; i < count; ++i) frame();
+    } else {
+      // Frames paced by the clock, as in the window, so that transfers to and from the cloud
+      // bucket (which run in real time) can end while the game plays.
+      const auto begin = std::chrono::steady_clock::now();
+      for (int i = 0; i < count; ++i) {
+        frame();
+        std::this_thread::sleep_until(begin + std::chrono::duration<double>((i + 1) * dt_));
+      }
+    }
   } else if (command == "key" || command == "keydown" || command == "keyup") {
     ensureStarted();
     std::string name;

@@ -26,38 +26,6 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// The keys of cloud.conf, read from the file at `path`. Problems go to `notes`, by line, and
-// never with a value: a misplaced secret must not end up in the log.
-std::map<std::string, std::string> readConfigFile(const std::string& path,
-                                                  std::vector<std::string>& notes) {
-  std::map<std::string, std::string> values;
-  std::ifstream in(path);
-  if (!in) return values;
-  static const char* const kKnownKeys[] = {"bucket_url", "region", "access_key", "secret_key"};
-  std::string line;
-  int lineNumber = 0;
-  while (std::getline(in, line)) {
-    ++lineNumber;
-    const std::string content = trimmed(line);
-    if (content.empty() || content.front() == '#') continue;
-    const std::size_t equals = content.find('=');
-    const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
-    if (equals == std::string::npos) {
-      notes.push_back(where + "expected \"key = value\"; line skipped");
-      continue;
-    }
-    const std::string key = lowered(trimmed(std::string_view(content).substr(0, equals)));
-    bool known = false;
-    for (const char* name : kKnownKeys) known = known || key == name;
-    if (!known) {
-      notes.push_back(where + "unknown key \"" + key + "\"; line skipped");
-      continue;
-    }
-    values[key] = trimmed(std::string_view(content).substr(equals + 1));
-  }
-  return values;
-}
-
 // Whether anyone but the owner may read the file.
 bool readableByOthers(const std::string& path) {
   struct stat status {};
@@ -71,6 +39,40 @@ std::string fromEnvironment(const EnvironmentLookup& environment, const char* na
 }
 
 }  // namespace
+
+std::map<std::string, std::string> parseCloudConfig(std::string_view text, const std::string& name,
+                                                    std::vector<std::string>& notes) {
+  std::map<std::string, std::string> values;
+  static const char* const kKnownKeys[] = {"bucket_url", "region", "access_key", "secret_key"};
+  int lineNumber = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string content = trimmed(text.substr(start, end - start));
+    start = end + 1;
+    ++lineNumber;
+    if (content.empty() || content.front() == '#') continue;
+    const std::size_t equals = content.find('=');
+    const std::string where = name + ":" + std::to_string(lineNumber) + ": ";
+    if (equals == std::string::npos) {
+      notes.push_back(where + "expected \"key = value\"; line skipped");
+      continue;
+    }
+    const std::string key = lowered(trimmed(std::string_view(content).substr(0, equals)));
+    bool known = false;
+    for (const char* knownKey : kKnownKeys) known = known || key == knownKey;
+    if (!known) {
+      // The key is not repeated: a line that is not what it should be may be part of a secret.
+      notes.push_back(where +
+                      "unknown key (known: bucket_url, region, access_key, secret_key); "
+                      "line skipped");
+      continue;
+    }
+    values[key] = trimmed(std::string_view(content).substr(equals + 1));
+  }
+  return values;
+}
 
 std::optional<std::string> checkBucketUrl(const std::string& url) {
   const std::size_t schemeEnd = url.find("://");
@@ -108,7 +110,20 @@ CloudConfig loadCloudConfig(const std::string& dataFolder, const std::string& bu
   // Without a data folder only the environment and the build count.
   const std::string path = dataFolder.empty() ? std::string() : dataFolder + "/" + kCloudConfigFile;
   std::map<std::string, std::string> file;
-  if (!path.empty()) file = readConfigFile(path, config.notes);
+  if (!path.empty()) {
+    if (std::ifstream in(path, std::ios::binary); in) {
+      // A few lines are expected; anything much larger is not this file.
+      static constexpr std::size_t kMaxBytes = 64 * 1024;
+      std::string text(kMaxBytes + 1, '\0');
+      in.read(text.data(), static_cast<std::streamsize>(text.size()));
+      text.resize(static_cast<std::size_t>(in.gcount()));
+      if (text.size() > kMaxBytes) {
+        config.notes.push_back(path + " is larger than 64 KiB and is not used");
+      } else {
+        file = parseCloudConfig(text, path, config.notes);
+      }
+    }
+  }
   if (file.count("secret_key") != 0 && readableByOthers(path)) {
     config.notes.push_back(path +
                            " is readable by other users, so its secret key is not used "

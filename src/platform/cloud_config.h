@@ -12,8 +12,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -42,6 +44,11 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 CloudConfig loadCloudConfig(const std::string& dataFolder, const std::string& buildBucketUrl,
                             const EnvironmentLookup& environment);
 CloudConfig loadCloudConfig(const std::string& dataFolder, const std::string& buildBucketUrl);
+
+// The keys of a cloud.conf text; `name` names the file in the notes on lines it skips. The notes
+// never repeat what a line holds.
+std::map<std::string, std::string> parseCloudConfig(std::string_view text, const std::string& name,
+                                                    std::vector<std::string>& notes);
 
 // Why a bucket or object URL must not be used, or nothing when it may: it must be http or
 // https, carry no user name or password, and plain http may only reach this machine (the

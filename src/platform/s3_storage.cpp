@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,23 +48,6 @@ std::string_view trimmed(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-// The bucket's error code from an S3 error document ("<Code>NoSuchKey</Code>"), restricted to
-// the characters such codes are made of.
-std::string errorCodeOf(const std::string& body) {
-  const std::size_t start = body.find("<Code>");
-  if (start == std::string::npos) return {};
-  const std::size_t end = body.find("</Code>", start);
-  if (end == std::string::npos) return {};
-  std::string code;
-  for (std::size_t i = start + 6; i < end && code.size() < 64; ++i) {
-    const char c = body[i];
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.') {
-      code += c;
-    }
-  }
-  return code;
 }
 
 // Where the body of a success answer goes.
@@ -122,13 +106,8 @@ std::size_t onHeader(char* buffer, std::size_t size, std::size_t count, void* us
   // Each answer (an interim "100 Continue" too) starts with its status line.
   if (line.rfind("HTTP/", 0) == 0) {
     exchange.etag.clear();
-  } else if (line.size() > 5 && strncasecmp(line.data(), "etag:", 5) == 0) {
-    std::string_view tag = trimmed(line.substr(5));
-    if (tag.rfind("W/", 0) == 0) tag.remove_prefix(2);
-    if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') {
-      tag = tag.substr(1, tag.size() - 2);
-    }
-    exchange.etag = std::string(tag);
+  } else if (auto tag = etagOfHeaderLine(line)) {
+    exchange.etag = std::move(*tag);
   }
   return size * count;
 }
@@ -267,7 +246,7 @@ TransferResult perform(const Request& request, const CloudCredentials& credentia
   } else if (status < 200 || status >= 300) {
     result.failed = true;
     result.description = what + " failed: HTTP " + std::to_string(status);
-    if (const std::string errorCode = errorCodeOf(exchange.errorBody); !errorCode.empty()) {
+    if (const std::string errorCode = s3ErrorCode(exchange.errorBody); !errorCode.empty()) {
       result.description += " (" + errorCode + ")";
     }
   } else if (etag != nullptr) {
@@ -293,6 +272,31 @@ Result refusedResult(const std::string& what, const std::string& why) {
 }
 
 }  // namespace
+
+std::string s3ErrorCode(std::string_view body) {
+  const std::size_t start = body.find("<Code>");
+  if (start == std::string_view::npos) return {};
+  const std::size_t end = body.find("</Code>", start);
+  if (end == std::string_view::npos) return {};
+  std::string code;
+  for (std::size_t i = start + 6; i < end && code.size() < 64; ++i) {
+    const char c = body[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.') {
+      code += c;
+    }
+  }
+  return code;
+}
+
+std::optional<std::string> etagOfHeaderLine(std::string_view line) {
+  if (line.size() < 5 || strncasecmp(line.data(), "etag:", 5) != 0) return std::nullopt;
+  std::string_view tag = trimmed(line.substr(5));
+  if (tag.rfind("W/", 0) == 0) tag.remove_prefix(2);
+  if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') {
+    tag = tag.substr(1, tag.size() - 2);
+  }
+  return std::string(tag);
+}
 
 S3CloudStorage::S3CloudStorage(CloudCredentials credentials, S3Timeouts timeouts)
     : credentials_(std::move(credentials)), timeouts_(timeouts) {
@@ -363,6 +367,10 @@ void S3CloudStorage::download(const std::string& objectUrl, const std::string& l
         result.failed = true;
         result.description = what + " failed: no temporary file can be made beside " + localPath;
       } else {
+        // The replaced file keeps its permissions; a new one gets the usual ones.
+        struct stat existing {};
+        fchmod(descriptor,
+               stat(localPath.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644);
         FileSink sink(descriptor);
         Request request;
         request.url = objectUrl;

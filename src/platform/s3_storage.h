@@ -19,13 +19,22 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/cloud_config.h"
 #include "platform/cloud_storage.h"
 
 namespace platform {
+
+// Readers of the bucket's answers. The error code of an S3 error document ("<Code>NoSuchKey
+// </Code>"), kept to the letters, digits and dots such codes are made of ("" when there is
+// none); and the version tag of an "ETag:" header line, without its quotes (nothing for any
+// other line).
+std::string s3ErrorCode(std::string_view body);
+std::optional<std::string> etagOfHeaderLine(std::string_view line);
 
 struct S3Timeouts {
   long connectMilliseconds = 5000;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -56,6 +57,19 @@ TEST(Settings, ADamagedStoreDoesNotStopTheGame) {
   EXPECT_EQ(game.settings().getInt("LEVEL"), 0);
   GameApp again(persistentIn(folder));
   EXPECT_TRUE(again.settings().hasKey("LEVEL")) << "the new store works and persists";
+}
+
+TEST(Driver, RealtimeFramesKeepPaceWithTheClock) {
+  TempFolder folder;
+  GameOptions options = persistentIn(folder);
+  options.persistentSettings = false;
+  GameApp game(options);
+  play(game, "start\nframes 1");
+  const std::uint64_t before = game.engine().frameCount();
+  const auto started = std::chrono::steady_clock::now();
+  play(game, "realtime 0.25");
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(240));
+  EXPECT_EQ(game.engine().frameCount() - before, 15u);
 }
 
 TEST(Driver, ReportsTheLineOfACommandItCannotCarryOut) {

@@ -106,7 +106,9 @@ TEST(CloudConfig, ABrokenFileNamesTheLineAndNeverEchoesAValue) {
   ASSERT_EQ(config.notes.size(), 2u);
   const std::string path = folder.file(kCloudConfigFile);
   EXPECT_EQ(config.notes[0], path + ":2: expected \"key = value\"; line skipped");
-  EXPECT_EQ(config.notes[1], path + ":3: unknown key \"secret\"; line skipped");
+  EXPECT_EQ(config.notes[1], path +
+                                 ":3: unknown key (known: bucket_url, region, access_key, "
+                                 "secret_key); line skipped");
   expectNoSecretIn(config);
 }
 
