@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "support/cloud_waits.h"
 #include "support/playthrough.h"
 #include "support/real_bucket.h"
+#include "support/slow_link.h"
 
 namespace platform {
 namespace {
@@ -172,6 +174,34 @@ TEST_F(S3ClientOnARealBucket, AnObjectOverTheBoundIsNeitherDownloadedNorMergedOv
   EXPECT_NE(downloadAndWait(client, object("versus.txt"), records).description.find("larger than"),
             std::string::npos);
   EXPECT_EQ(readWholeFile(records), "local records");
+}
+
+TEST_F(S3ClientOnARealBucket, ASlowAnswerWithinTheTimeoutStillReplacesTheFileAndAfterItFails) {
+  S3CloudStorage direct(credentials());
+  ASSERT_TRUE(putAndWait(direct, object("versus.txt"), "shared records").succeeded());
+  testing_support::SlowLink link(testing_support::SlowLink::portOf(bucketUrl()),
+                                 std::chrono::milliseconds(1500));
+  TempFolder folder;
+  const std::string records = folder.file("versus.txt");
+
+  S3Timeouts patient;
+  patient.transferMilliseconds = 10000;
+  S3CloudStorage client(credentials(), patient);
+  const auto started = std::chrono::steady_clock::now();
+  const TransferResult slow = downloadAndWait(client, link.through(object("versus.txt")), records);
+  EXPECT_TRUE(slow.succeeded()) << slow.description;
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1400));
+  EXPECT_EQ(readWholeFile(records), "shared records");
+
+  ASSERT_TRUE(putAndWait(direct, object("versus.txt"), "newer records").succeeded());
+  S3Timeouts impatient;
+  impatient.transferMilliseconds = 500;
+  S3CloudStorage hasty(credentials(), impatient);
+  const TransferResult late = downloadAndWait(hasty, link.through(object("versus.txt")), records);
+  EXPECT_TRUE(late.failed);
+  EXPECT_NE(late.description.find("timed out"), std::string::npos) << late.description;
+  EXPECT_EQ(readWholeFile(records), "shared records");
+  EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"versus.txt"});
 }
 
 // Keeps every line of both texts once, in order of first sight.
