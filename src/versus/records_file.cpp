@@ -147,6 +147,73 @@ std::string writeRecords(const RecordTables& tables) {
   return text;
 }
 
+bool beatsRecord(int steps, float time, int recordSteps, float recordTime) {
+  return recordSteps >= steps && time < recordTime;
+}
+
+namespace {
+
+// One entry read on its own from its four lines (4e to 4e + 3).
+struct RecordEntry {
+  int combination = 0, best = 0, steps = 0;
+  float time = 0.0f;
+  bool complete = false;  // all four lines there and numbers
+};
+
+std::vector<RecordEntry> readEntries(const std::string& text) {
+  const std::vector<std::string> lines = splitRecordLines(text);
+  std::vector<RecordEntry> entries(kRecordEntries);
+  for (int e = 0; e < kRecordEntries; ++e) {
+    RecordEntry& entry = entries[static_cast<std::size_t>(e)];
+    const auto line = [&](int field) -> const std::string* {
+      const auto index = static_cast<std::size_t>(4 * e + field);
+      return index < lines.size() ? &lines[index] : nullptr;
+    };
+    const auto integer = [&](int field, int& value) {
+      const std::string* text = line(field);
+      const std::optional<int> parsed = text ? parseRecordInteger(*text) : std::nullopt;
+      value = parsed.value_or(0);
+      return parsed.has_value();
+    };
+    const std::string* timeLine = line(3);
+    const std::optional<float> time = timeLine ? parseRecordTime(*timeLine) : std::nullopt;
+    entry.time = time.value_or(0.0f);
+    const bool combination = integer(0, entry.combination);
+    const bool best = integer(1, entry.best);
+    const bool steps = integer(2, entry.steps);
+    entry.complete = combination && best && steps && time.has_value();
+  }
+  return entries;
+}
+
+}  // namespace
+
+std::string mergeRecords(const std::string& bucketText, const std::string& localText) {
+  const std::vector<RecordEntry> bucket = readEntries(bucketText);
+  std::vector<RecordEntry> merged = readEntries(localText);
+  for (std::size_t e = 0; e < merged.size(); ++e) {
+    const RecordEntry& theirs = bucket[e];
+    if (theirs.complete && theirs.best == 1 &&
+        beatsRecord(theirs.steps, theirs.time, merged[e].steps, merged[e].time)) {
+      merged[e] = theirs;
+    }
+  }
+  std::array<std::array<int, kRecordRows>, kRecordSeries> combination{}, best{}, steps{};
+  std::array<std::array<float, kRecordRows>, kRecordSeries> time{};
+  RecordTables tables{};
+  for (std::size_t series = 0; series < kRecordSeries; ++series) {
+    tables[series] = {&combination[series], &best[series], &steps[series], &time[series]};
+    for (std::size_t row = 0; row < kRecordRows; ++row) {
+      const RecordEntry& entry = merged[series * kRecordRows + row];
+      combination[series][row] = entry.combination;
+      best[series][row] = entry.best;
+      steps[series][row] = entry.steps;
+      time[series][row] = entry.time;
+    }
+  }
+  return writeRecords(tables);
+}
+
 std::string plainTime(float seconds) {
   char digits[64];
   const auto written =

@@ -68,6 +68,16 @@ RecordsRead readRecordLines(const std::vector<std::string>& lines, const RecordT
 // time displays write them (formatTime).
 std::string writeRecords(const RecordTables& tables);
 
+// The rule of the record check: a result beats a record when it took no more steps and strictly
+// less time.
+bool beatsRecord(int steps, float time, int recordSteps, float recordTime);
+
+// The records to upload: the local text, with every entry taken from the bucket's text where that
+// one holds a record (best flag 1, all four lines readable) that beats the local entry by the rule
+// of the record check. Entries of the bucket's text that are missing or damaged never count. The
+// result is a whole records file, whatever either text held.
+std::string mergeRecords(const std::string& bucketText, const std::string& localText);
+
 // A time in its shortest plain decimal form, without a fixed number of decimals ("95.25", "100").
 std::string plainTime(float seconds);
 // `seconds` rounded to two decimals in double precision, a value exactly halfway going to the

@@ -226,7 +226,7 @@ void versus::RecordCheck() {
   if (series < 0 || !validRow(combinations)) return;
   const SeriesRecords records = recordTables()[static_cast<std::size_t>(series)];
   const auto row = static_cast<std::size_t>(combinations);
-  if ((*records.steps)[row] >= steps && timer < (*records.time)[row]) {
+  if (beatsRecord(steps, timer, (*records.steps)[row], (*records.time)[row])) {
     (*records.best)[row] = 1;
     (*records.steps)[row] = steps;
     (*records.time)[row] = timer;
@@ -249,14 +249,17 @@ void versus::UploadToCloud() {
   if (storage == nullptr) return;
   const platform::StorageReference object =
       storage->referenceFromUrl(storage->bucketUrl()).child("versus.txt");
+  // Other players may have uploaded records since this device's last download: the upload
+  // merges with what the bucket holds now, row by row, and writes only over that very version.
   // The completion may come on another thread; it only writes to the log, which is safe there.
-  object.putFile("file://" + recordsPath(), [services](const platform::TransferResult& result) {
-    if (result.succeeded()) {
-      services->log("Finished uploading...");
-    } else {
-      services->log(result.description.empty() ? "Upload failed" : result.description);
-    }
-  });
+  object.putFileMerged(
+      "file://" + recordsPath(), mergeRecords, [services](const platform::TransferResult& result) {
+        if (result.succeeded()) {
+          services->log("Finished uploading...");
+        } else {
+          services->log(result.description.empty() ? "Upload failed" : result.description);
+        }
+      });
 }
 
 void versus::downloadFromCloud() {

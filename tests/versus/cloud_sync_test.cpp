@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,10 +22,17 @@ class ScriptedCloud final : public platform::CloudStorage {
  public:
   bool succeed = true;
   bool onOtherThread = false;
+  // What the bucket holds; nothing: no object yet.
+  std::optional<std::string> bucketText;
   struct Transfer {
     std::string from, to;
   };
   std::vector<Transfer> downloads, uploads;
+  struct Put {
+    std::string to, body;
+    platform::PutCondition condition;
+  };
+  std::vector<Put> puts;
 
   ~ScriptedCloud() override { joinAll(); }
   void joinAll() {
@@ -39,6 +47,23 @@ class ScriptedCloud final : public platform::CloudStorage {
   void upload(const std::string& localFileUrl, const std::string& objectUrl,
               platform::TransferCompletion done) override {
     uploads.push_back({localFileUrl, objectUrl});
+    finish(std::move(done));
+  }
+  void fetch(const std::string& /*objectUrl*/, platform::FetchCompletion done) override {
+    platform::FetchResult result;
+    result.failed = !succeed || !bucketText;
+    result.missing = succeed && !bucketText;
+    if (!succeed) result.description = "the bucket said no";
+    if (succeed && bucketText) {
+      result.body = *bucketText;
+      result.etag = "v" + std::to_string(puts.size());
+    }
+    done(result);
+  }
+  void put(const std::string& objectUrl, std::string body, platform::PutCondition condition,
+           platform::TransferCompletion done) override {
+    puts.push_back({objectUrl, body, condition});
+    if (succeed) bucketText = body;
     finish(std::move(done));
   }
 
@@ -155,16 +180,63 @@ TEST(CloudSync, ANewRecordIsUploadedTwoSecondsAfterItWasSaved) {
     controller.SaveFile();
     EXPECT_EQ(world.logged("Saving File"), 1);
     world.frames(115);
-    EXPECT_TRUE(world.cloud.uploads.empty()) << "not before two seconds";
+    EXPECT_TRUE(world.cloud.puts.empty()) << "not before two seconds";
     world.frames(10);
     world.cloud.joinAll();
-    ASSERT_EQ(world.cloud.uploads.size(), 1u);
-    EXPECT_EQ(world.cloud.uploads[0].from, "file://" + path);
-    EXPECT_EQ(world.cloud.uploads[0].to, "https://bucket.example/records/versus.txt");
+    // The bucket holds no records yet: the file goes up as it is, only if there is still none.
+    ASSERT_EQ(world.cloud.puts.size(), succeed ? 1u : 0u);
+    if (succeed) {
+      EXPECT_EQ(world.cloud.puts[0].body, world.services.readText(path).value_or(""));
+      EXPECT_EQ(world.cloud.puts[0].to, "https://bucket.example/records/versus.txt");
+      EXPECT_EQ(world.cloud.puts[0].condition.kind, platform::PutCondition::Kind::IfAbsent);
+    }
     EXPECT_EQ(world.logged("Uploading"), 1);
     EXPECT_EQ(world.logged("Finished uploading..."), succeed ? 1 : 0);
     EXPECT_EQ(world.logged("the bucket said no"), succeed ? 0 : 1);
   }
+}
+
+// A records file whose entries are all still as a new bucket has them (no record, one that any
+// series beats), except those given, each as its four lines.
+std::string recordsAfterSeed(const std::vector<std::pair<int, std::string>>& entries) {
+  std::string text;
+  for (int e = 0; e < 20; ++e) {
+    std::string entry = "0\n0\n2147483647\n99999.00";
+    for (const auto& [number, lines] : entries) {
+      if (number == e) entry = lines;
+    }
+    text += (e ? "\n" : "") + entry;
+  }
+  return text;
+}
+
+TEST(CloudSync, AnUploadKeepsTheRecordsOthersUploadedSinceTheLastDownload) {
+  CloudWorld world;
+  versus& controller = world.createController();
+  world.frames(1);
+  // The last download brought the records of a new bucket. Since then another player set the
+  // record of row 4 of the series of three (entry 4); this device now sets the one of row 0.
+  const std::string path = world.folder.path() + "/versus.txt";
+  ASSERT_TRUE(world.services.writeText(path, recordsAfterSeed({})));
+  for (const SeriesRecords& records : controller.recordTables()) {
+    records.steps->fill(2147483647);
+    records.time->fill(99999.0f);
+  }
+  world.cloud.bucketText = recordsAfterSeed({{4, "4\n1\n30\n40.00"}});
+  controller.best3[0] = 1;
+  controller.steps3[0] = 12;
+  controller.time3[0] = 9.5f;
+  controller.SaveFile();
+  world.frames(125);
+  world.cloud.joinAll();
+  ASSERT_EQ(world.cloud.puts.size(), 1u);
+  EXPECT_EQ(world.cloud.puts[0].body,
+            recordsAfterSeed({{0, "0\n1\n12\n09.50"}, {4, "4\n1\n30\n40.00"}}));
+  EXPECT_EQ(world.cloud.puts[0].condition.kind, platform::PutCondition::Kind::IfMatch);
+  EXPECT_EQ(world.cloud.puts[0].condition.etag, "v0");
+  EXPECT_EQ(world.logged("Finished uploading..."), 1);
+  EXPECT_EQ(world.services.readText(path).value_or(""), recordsAfterSeed({{0, "0\n1\n12\n09.50"}}))
+      << "the local file is left to the next download";
 }
 
 }  // namespace
