@@ -12,6 +12,7 @@
 #include "platform/object.h"
 #include "platform/s3_storage.h"
 #include "platform/ui.h"
+#include "support/bucket_play.h"
 #include "support/cloud_waits.h"
 #include "support/playthrough.h"
 #include "support/real_bucket.h"
@@ -20,9 +21,11 @@
 namespace app {
 namespace {
 
+using testing_support::downloadMessageShown;
 using testing_support::fetchAndWait;
 using testing_support::filesIn;
 using testing_support::Playthrough;
+using testing_support::playUntil;
 using testing_support::putAndWait;
 using testing_support::readWholeFile;
 
@@ -56,29 +59,6 @@ TEST_F(GameOnARealBucket, TheSeedingToolWritesAnEmptyBucketOnceAndNeverOverwrite
   EXPECT_EQ(secondOutput.find(secret()), std::string::npos);
 }
 
-// The versus controller's download message, if it is on screen.
-bool downloadMessageShown() {
-  game::versus* controller = game::versus::_versus;
-  if (controller == nullptr) return false;
-  platform::GameObject* message = controller->downloadText.get();
-  if (message == nullptr || !message->activeInHierarchy()) return false;
-  const auto* text = message->getComponent<platform::Text>();
-  return text != nullptr && text->text == "Download Complete";
-}
-
-// Plays frames until `done` holds, for at most `seconds` of wall-clock time (the transfers run
-// in real time, beside the game's fixed frame time).
-template <class Condition>
-bool playUntil(Playthrough& player, Condition done, double seconds = 20.0) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    player.frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
-
 TEST_F(GameOnARealBucket, TheMenuStartDownloadsTheRecordsAndSaysSo) {
   std::string message;
   platform::S3CloudStorage client(credentials());
@@ -86,12 +66,12 @@ TEST_F(GameOnARealBucket, TheMenuStartDownloadsTheRecordsAndSaysSo) {
   Playthrough player(config());
   player.run("start");
 
-  EXPECT_TRUE(playUntil(player, [&] { return downloadMessageShown(); }));
+  EXPECT_TRUE(playUntil(player, [&] { return downloadMessageShown(player); }));
   EXPECT_EQ(readWholeFile(player.dataFolder().file("versus.txt")), seedRecordsText());
   EXPECT_EQ(filesIn(player.dataFolder().path()), std::vector<std::string>{"versus.txt"});
   // Shown for two seconds, then gone.
   player.run("wait 2.1");
-  EXPECT_FALSE(downloadMessageShown());
+  EXPECT_FALSE(downloadMessageShown(player));
   const std::vector<std::string> log = player.game().services().takeLogLines();
   EXPECT_NE(std::find(log.begin(), log.end(), "File downloaded."), log.end());
   for (const std::string& line : log) EXPECT_EQ(line.find(secret()), std::string::npos) << line;
@@ -110,7 +90,7 @@ TEST_F(GameOnARealBucket, ARefusedDownloadShowsNothingAndLeavesNoFile) {
   for (int second = 0; second < 3; ++second) {
     player.run("wait 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(downloadMessageShown());
+    EXPECT_FALSE(downloadMessageShown(player));
   }
   EXPECT_TRUE(filesIn(player.dataFolder().path()).empty());
   const std::vector<std::string> log = player.game().services().takeLogLines();

@@ -1,0 +1,263 @@
+// The records shared through a real S3 bucket, played headless: a new record goes up two seconds
+// after it is saved, two devices that set records at the same moment both keep them, and a first
+// start whose download is slow reads the records at the next menu start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/bucket_seed.h"
+#include "game/grid.h"
+#include "platform/s3_storage.h"
+#include "support/bucket_play.h"
+#include "support/cloud_waits.h"
+#include "support/real_bucket.h"
+#include "support/slow_link.h"
+#include "support/versus_play.h"
+#include "versus/records_file.h"
+#include "versus/versus.h"
+
+namespace game {
+namespace {
+
+using testing_support::downloadMessageShown;
+using testing_support::fetchAndWait;
+using testing_support::json;
+using testing_support::kOneStepLevel;
+using testing_support::LogWatch;
+using testing_support::playSeries;
+using testing_support::Playthrough;
+using testing_support::playUntil;
+using testing_support::readFile;
+using testing_support::recordsPath;
+using testing_support::seedForRow;
+
+// The file system's number for the file at `path`: a file replaced by a rename gets a new one.
+ino_t fileNumber(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+class RecordsOnARealBucket : public testing_support::RealBucket {
+ protected:
+  void SetUp() override {
+    RealBucket::SetUp();
+    if (HasFatalFailure()) return;
+    platform::S3CloudStorage client(credentials());
+    std::string message;
+    ASSERT_EQ(app::seedBucket(client, bucketUrl(), message), app::SeedOutcome::Seeded) << message;
+  }
+
+  std::string bucketText() {
+    platform::S3CloudStorage client(credentials());
+    const platform::FetchResult read = fetchAndWait(client, object("versus.txt"));
+    EXPECT_TRUE(read.succeeded()) << read.description;
+    return read.body;
+  }
+
+  // The seeded records with the given entries replaced, each as its four lines.
+  static std::string seededWith(const std::vector<std::pair<int, std::string>>& entries) {
+    std::vector<std::string> lines = splitRecordLines(app::seedRecordsText());
+    for (const auto& [entry, text] : entries) {
+      const std::vector<std::string> replaced = splitRecordLines(text);
+      for (std::size_t i = 0; i < 4; ++i)
+        lines[static_cast<std::size_t>(4 * entry) + i] = replaced[i];
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+    return joined;
+  }
+};
+
+// A player on the bucket whose first menu has downloaded and read the records; the levels of
+// row `row` of the series of three are one step each.
+struct Device {
+  Device(const platform::CloudConfig& cloud, int row) : play(cloud), log(play), row(row) {
+    for (int level : {row, row + 10, row + 20}) {
+      EXPECT_FALSE(play.game().levels().loadText(level, kOneStepLevel));
+    }
+  }
+  void openMenu() {
+    play.run("start");
+    EXPECT_TRUE(playUntil(play, [this] { return downloadMessageShown(play); }));
+    play.run("wait 2.05");
+    EXPECT_TRUE(log.saw("File Exists"));
+    EXPECT_EQ(versus::_versus->steps3[static_cast<std::size_t>(row)], 2147483647);
+  }
+  // Plays the row's series of three to its end; answers the series' time.
+  float playTheSeries() {
+    play.run("click vs.on");
+    seedForRow(play, row);
+    play.run("click best3");
+    EXPECT_EQ(playSeries(play, log).size(), 3u);
+    EXPECT_TRUE(log.saw("Saving File"));
+    return log.dump()["versus"]["timer"].get<float>();
+  }
+  Playthrough play;
+  LogWatch log;
+  int row;
+};
+
+TEST_F(RecordsOnARealBucket, ANewRecordIsUploadedTwoSecondsAfterItIsSavedAndTheBucketHoldsIt) {
+  Device device(config(), 1);
+  device.openMenu();
+  const float timer = device.playTheSeries();
+  device.play.run("wait 1.9");
+  EXPECT_FALSE(device.log.saw("Uploading")) << "not before two seconds";
+  device.play.run("wait 0.15");
+  EXPECT_TRUE(device.log.saw("Uploading"));
+  EXPECT_TRUE(playUntil(device.play, [&] { return device.log.saw("Finished uploading..."); }));
+
+  const std::string expected = seededWith({{1, "0\n1\n3\n" + formatTime(timer)}});
+  EXPECT_EQ(readFile(recordsPath(device.play)), expected);
+  EXPECT_EQ(bucketText(), expected);
+  for (const std::string& line : device.log.lines()) {
+    EXPECT_EQ(line.find(secret()), std::string::npos) << line;
+  }
+}
+
+// The seed that makes the next draw of a row (0 to 4) give `row`, as the game draws it.
+unsigned seedGivingRow(int row) {
+  platform::Services services;
+  for (unsigned seed = 1;; ++seed) {
+    services.seed(seed);
+    if (services.randomRange(0, 5) == row) return seed;
+  }
+}
+
+// Runs the headless game as a device of its own: a process with its own data folder, which
+// holds the bucket's cloud.conf. Answers the last state it dumped and every log line.
+struct DeviceRun {
+  std::string folder;
+  std::string script;
+  json last;
+  std::vector<std::string> log;
+  int status = -1;
+
+  void run() {
+    // Nothing of the bucket comes from this process's environment: the device reads its
+    // cloud.conf, as a player's installation would.
+    const std::string command =
+        "env -u TURNSTILE_BUCKET_URL -u TURNSTILE_S3_REGION -u TURNSTILE_S3_ACCESS_KEY "
+        "-u TURNSTILE_S3_SECRET_KEY TURNSTILE_DATA_DIR='" +
+        folder + "' '" + TURNSTILE_SIM_BINARY + "' '" + script + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return;
+    std::string output;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) output += buffer;
+    status = pclose(pipe);
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line.front() != '{') continue;
+      last = json::parse(line);
+      for (const auto& entry : last["log"]) log.push_back(entry.get<std::string>());
+    }
+  }
+  bool logged(const std::string& line) const {
+    return std::find(log.begin(), log.end(), line) != log.end();
+  }
+};
+
+TEST_F(RecordsOnARealBucket, TwoDevicesSettingRecordsOnDifferentRowsAtOnceBothKeepThem) {
+  // Two devices download the same records, each sets the record of another row of the series
+  // of three, and both upload at the same moment, two seconds after their saves.
+  testing_support::TempFolder shared;
+  const std::string level = shared.file("one-step.txt");
+  testing_support::writeFile(level, kOneStepLevel);
+  const std::string conf = "bucket_url = " + bucketUrl() + "\nregion = " + credentials().region +
+                           "\naccess_key = " + credentials().accessKey +
+                           "\nsecret_key = " + secret() + "\n";
+  testing_support::TempFolder firstFolder, secondFolder;
+  DeviceRun devices[2];
+  const int rows[2] = {1, 3};
+  for (int d = 0; d < 2; ++d) {
+    const testing_support::TempFolder& folder = d == 0 ? firstFolder : secondFolder;
+    const std::string confPath = folder.file("cloud.conf");
+    testing_support::writeFile(confPath, conf);
+    chmod(confPath.c_str(), 0600);
+    const int row = rows[d];
+    std::string script;
+    for (int offset : {0, 10, 20}) {
+      script += "levelfile " + level + " " + std::to_string(row + offset) + "\n";
+    }
+    // The download and the read two seconds after the menu opened, then the series at once.
+    script += "start\nrealtime 2.5\ndump\nclick vs.on\nseed " + std::to_string(seedGivingRow(row)) +
+              "\nclick best3\n";
+    for (int levelOfSeries = 0; levelOfSeries < 3; ++levelOfSeries) {
+      script += "frames 14\nkey right\nframes 4\n";
+    }
+    script += "dump\nrealtime 4\ndump\n";
+    devices[d].folder = folder.path();
+    devices[d].script = shared.file("device" + std::to_string(d) + ".txt");
+    testing_support::writeFile(devices[d].script, script);
+  }
+  std::thread firstRun([&] { devices[0].run(); });
+  std::thread secondRun([&] { devices[1].run(); });
+  firstRun.join();
+  secondRun.join();
+
+  std::string both = app::seedRecordsText();
+  std::vector<std::pair<int, std::string>> records;
+  for (int d = 0; d < 2; ++d) {
+    SCOPED_TRACE("device " + std::to_string(d));
+    const DeviceRun& device = devices[d];
+    EXPECT_EQ(device.status, 0);
+    EXPECT_TRUE(device.logged("File downloaded."));
+    EXPECT_TRUE(device.logged("Saving File"));
+    EXPECT_TRUE(device.logged("Uploading"));
+    EXPECT_TRUE(device.logged("Finished uploading...")) << ::testing::PrintToString(device.log);
+    for (const std::string& line : device.log) {
+      EXPECT_EQ(line.find(secret()), std::string::npos) << line;
+    }
+    ASSERT_FALSE(device.last.is_null());
+    const float timer = device.last["versus"]["timer"].get<float>();
+    records.push_back({rows[d], "0\n1\n3\n" + formatTime(timer)});
+  }
+  EXPECT_EQ(bucketText(), seededWith(records));
+}
+
+TEST_F(RecordsOnARealBucket, AFirstStartWhoseDownloadIsSlowReadsTheRecordsAtTheNextMenuStart) {
+  // The bucket answers three seconds late: the read two seconds after the menu opens finds no
+  // file yet.
+  testing_support::SlowLink link(testing_support::SlowLink::portOf(bucketUrl()),
+                                 std::chrono::milliseconds(3000));
+  platform::CloudConfig slow = config();
+  slow.bucketUrl = link.through(bucketUrl());
+  Playthrough play(slow);
+  LogWatch log(play);
+  play.run("start\nwait 2.1");
+  EXPECT_TRUE(log.saw("No File"));
+  EXPECT_FALSE(downloadMessageShown(play));
+  EXPECT_NE(versus::_versus->steps3[0], 2147483647) << "nothing read";
+
+  EXPECT_TRUE(playUntil(play, [&] { return downloadMessageShown(play); }));
+  EXPECT_TRUE(log.saw("File downloaded."));
+  EXPECT_EQ(readFile(recordsPath(play)), app::seedRecordsText());
+  EXPECT_NE(versus::_versus->steps3[0], 2147483647) << "read only at the next menu start";
+
+  // The next menu start reads them; its own download (slow again) shows no message.
+  const ino_t firstFile = fileNumber(recordsPath(play));
+  play.run("wait 2.1\nscene MainMenu\nframes 1\nwait 2.1");
+  EXPECT_TRUE(log.saw("File Exists"));
+  EXPECT_EQ(versus::_versus->steps3[0], 2147483647);
+  EXPECT_EQ(versus::_versus->time9[4], 99999.0f);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(playUntil(
+      play, [&] { return downloadMessageShown(play); }, 4.0));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  EXPECT_NE(fileNumber(recordsPath(play)), firstFile) << "the second download did replace it";
+  const std::vector<std::string> lines = log.lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Downloading"), 2);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "File downloaded."), 1)
+      << "the second menu's download completes for a removed controller";
+}
+
+}  // namespace
+}  // namespace game
