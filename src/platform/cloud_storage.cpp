@@ -110,7 +110,12 @@ void CloudStorage::mergeAttempt(std::string objectUrl, std::shared_ptr<const std
   fetch(objectUrl, [this, objectUrl, localText, merge, done,
                     attemptsLeft](const FetchResult& fetched) {
     if (fetched.cancelled || (fetched.failed && !fetched.missing)) {
-      if (done) done(fetched);
+      if (!done) return;
+      TransferResult result = fetched;
+      result.description = "upload to " + objectUrl +
+                           " failed: what the bucket holds could not be read first (" +
+                           fetched.description + ")";
+      done(result);
       return;
     }
     std::string body;

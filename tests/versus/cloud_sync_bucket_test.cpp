@@ -122,6 +122,57 @@ TEST_F(RecordsOnARealBucket, ANewRecordIsUploadedTwoSecondsAfterItIsSavedAndTheB
   }
 }
 
+TEST_F(RecordsOnARealBucket, AFailedUploadIsLoggedWithoutTheSecretAndTheLocalRecordStays) {
+  struct Case {
+    const char* name;
+    platform::CloudConfig cloud;
+    const char* logged;  // part of the failure's description
+  };
+  platform::CloudConfig wrongSecret = config();
+  wrongSecret.credentials.secretKey = "wrong-" + secret();
+  platform::CloudConfig serverDown = config();
+  {
+    // A port that nothing listens on: the link's, once it is gone.
+    testing_support::SlowLink gone(testing_support::SlowLink::portOf(bucketUrl()),
+                                   std::chrono::milliseconds(0));
+    serverDown.bucketUrl = gone.through(bucketUrl());
+  }
+  const Case cases[] = {{"wrong secret", wrongSecret, "HTTP 403"},
+                        {"server down", serverDown, "failed: "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Playthrough play(c.cloud);
+    LogWatch log(play);
+    for (int level : {2, 12, 22}) ASSERT_FALSE(play.game().levels().loadText(level, kOneStepLevel));
+    // The records of an earlier download are on the device; this start's download fails.
+    testing_support::writeFile(recordsPath(play), app::seedRecordsText());
+    play.run("start\nframes 1\nwait 2.05\nclick vs.on");
+    seedForRow(play, 2);
+    play.run("click best3");
+    ASSERT_EQ(playSeries(play, log).size(), 3u);
+    const float timer = log.dump()["versus"]["timer"].get<float>();
+    play.run("wait 2.05");
+    ASSERT_TRUE(log.saw("Uploading"));
+    std::string failure;
+    EXPECT_TRUE(playUntil(play, [&] {
+      for (const std::string& line : log.lines()) {
+        if (line.find("upload") != std::string::npos && line.find(c.logged) != std::string::npos) {
+          failure = line;
+        }
+      }
+      return !failure.empty();
+    }));
+    EXPECT_FALSE(log.saw("Finished uploading..."));
+    EXPECT_FALSE(log.saw("File downloaded."));
+    for (const std::string& line : log.lines()) {
+      EXPECT_EQ(line.find(secret()), std::string::npos) << line;
+      EXPECT_EQ(line.find(c.cloud.credentials.secretKey), std::string::npos) << line;
+    }
+    EXPECT_EQ(readFile(recordsPath(play)), seededWith({{2, "0\n1\n3\n" + formatTime(timer)}}));
+    EXPECT_EQ(bucketText(), app::seedRecordsText());
+  }
+}
+
 // The seed that makes the next draw of a row (0 to 4) give `row`, as the game draws it.
 unsigned seedGivingRow(int row) {
   platform::Services services;

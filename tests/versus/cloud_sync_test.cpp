@@ -107,6 +107,13 @@ struct CloudWorld {
     for (std::string& taken : services.takeLogLines()) log.push_back(std::move(taken));
     return static_cast<int>(std::count(log.begin(), log.end(), line));
   }
+  // Lines that hold `part`.
+  int loggedContaining(const std::string& part) {
+    logged("");
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+      return line.find(part) != std::string::npos;
+    }));
+  }
   testing_support::TempFolder folder;
   platform::Services services;
   platform::SettingsStore settings;
@@ -192,7 +199,7 @@ TEST(CloudSync, ANewRecordIsUploadedTwoSecondsAfterItWasSaved) {
     }
     EXPECT_EQ(world.logged("Uploading"), 1);
     EXPECT_EQ(world.logged("Finished uploading..."), succeed ? 1 : 0);
-    EXPECT_EQ(world.logged("the bucket said no"), succeed ? 0 : 1);
+    EXPECT_EQ(world.loggedContaining("the bucket said no"), succeed ? 0 : 1);
   }
 }
 
