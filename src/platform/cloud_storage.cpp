@@ -174,4 +174,10 @@ void OfflineCloudStorage::put(const std::string& /*objectUrl*/, std::string /*bo
   failWithoutBucket(done);
 }
 
+void OfflineCloudStorage::uploadMerged(const std::string& /*localFileUrl*/,
+                                       const std::string& /*objectUrl*/, MergeTexts /*merge*/,
+                                       TransferCompletion done) {
+  failWithoutBucket(done);
+}
+
 }  // namespace platform

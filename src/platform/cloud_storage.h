@@ -111,9 +111,9 @@ class CloudStorage {
   // object is still that version (the first upload to an empty bucket only if there is still
   // none). When another upload got in between (412), or the bucket failed the write (500, as a
   // gateway may answer the loser of two writes at once), it reads and merges again, at most
-  // kMergeAttempts times in all.
-  void uploadMerged(const std::string& localFileUrl, const std::string& objectUrl, MergeTexts merge,
-                    TransferCompletion done);
+  // kMergeAttempts times in all. The offline client fails at once with its one description.
+  virtual void uploadMerged(const std::string& localFileUrl, const std::string& objectUrl,
+                            MergeTexts merge, TransferCompletion done);
 
  private:
   void mergeAttempt(std::string objectUrl, std::shared_ptr<const std::string> localText,
@@ -136,6 +136,8 @@ class OfflineCloudStorage final : public CloudStorage {
   void fetch(const std::string& objectUrl, FetchCompletion done) override;
   void put(const std::string& objectUrl, std::string body, PutCondition condition,
            TransferCompletion done) override;
+  void uploadMerged(const std::string& localFileUrl, const std::string& objectUrl, MergeTexts merge,
+                    TransferCompletion done) override;
 };
 
 }  // namespace platform

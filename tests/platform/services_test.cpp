@@ -417,6 +417,9 @@ TEST(ServicesCloudStorage, OfflineTransfersFailAtOnceOnTheCallingThread) {
   ASSERT_EQ(results.size(), 1u);  // before the call returned
   object.putFile("file:///tmp/never-read", record);
   ASSERT_EQ(results.size(), 2u);
+  object.putFileMerged(
+      "file:///tmp/never-read", [](const std::string&, const std::string&) { return ""; }, record);
+  ASSERT_EQ(results.size(), 3u);
   for (const TransferResult& result : results) {
     EXPECT_TRUE(result.failed);
     EXPECT_FALSE(result.cancelled);
