@@ -27,7 +27,8 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
   // once and the game plays as if offline.
   const platform::CloudConfig cloud =
       options_.cloud ? *options_.cloud : platform::loadCloudConfig(folder, TURNSTILE_BUCKET_URL);
-  for (const std::string& note : cloud.notes) services_.log(note);
+  // What is wrong with the configuration shows in the terminal, as a broken level file does.
+  for (const std::string& note : cloud.notes) services_.warn(note);
   if (cloud.bucketUrl.empty()) {
     cloud_ = std::make_unique<platform::OfflineCloudStorage>();
   } else {

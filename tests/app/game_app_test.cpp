@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -43,6 +44,32 @@ TEST(Settings, ALevelChosenInTheMenuIsRememberedAfterARestart) {
   EXPECT_EQ(again.settings().getInt("LEVEL"), 4);
   EXPECT_EQ(again.settings().getInt("Music"), 1);
   EXPECT_EQ(again.settings().getInt("vsMode"), 0);
+}
+
+TEST(CloudConfiguration, TheDataFoldersCloudConfNamesTheBucketAndItsProblemsAreWarnedAbout) {
+  for (const char* variable : {"TURNSTILE_BUCKET_URL", "TURNSTILE_S3_REGION",
+                               "TURNSTILE_S3_ACCESS_KEY", "TURNSTILE_S3_SECRET_KEY"}) {
+    unsetenv(variable);
+  }
+  TempFolder folder;
+  const std::string conf = folder.file("cloud.conf");
+  {
+    std::ofstream out(conf);
+    out << "bucket_url = http://127.0.0.1:9/records\naccess_key = KEY\n"
+           "secret_key = a-secret-of-the-player\n";
+  }
+  chmod(conf.c_str(), 0644);
+  GameOptions options = persistentIn(folder);
+  options.cloud.reset();  // as the front ends do: the configuration decides
+  GameApp game(options);
+  EXPECT_EQ(game.cloud().bucketUrl(), "http://127.0.0.1:9/records");
+  const std::vector<std::string> log = game.services().takeLogLines();
+  bool warned = false;
+  for (const std::string& line : log) {
+    warned = warned || line.find("readable by other users") != std::string::npos;
+    EXPECT_EQ(line.find("a-secret-of-the-player"), std::string::npos) << line;
+  }
+  EXPECT_TRUE(warned);
 }
 
 TEST(Settings, ADamagedStoreDoesNotStopTheGame) {
