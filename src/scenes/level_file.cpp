@@ -105,8 +105,28 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
       const int valueColumn = static_cast<int>(lines[i].find(value.empty() ? ":" : value) + 1);
       if (key == "title") {
         level.title = value;
+      } else if (key == "hint") {
+        level.hint = value;
       } else if (key == "solution") {
-        level.solution = value;
+        // Spaces may group the moves; they are not kept.
+        for (std::size_t k = 0; k < value.size(); ++k) {
+          const char move = value[k];
+          if (move == ' ') continue;
+          if (kSolutionMoves.find(move) == std::string_view::npos) {
+            return fail(lineNumber, valueColumn + static_cast<int>(k),
+                        std::string("solution move '") + move +
+                            "' is none of U, D, L, R (steps), X (change) and Z (undo)");
+          }
+          level.solution += move;
+        }
+      } else if (key == "par") {
+        int par = 0;
+        const auto parsed = std::from_chars(value.data(), value.data() + value.size(), par);
+        if (value.empty() || parsed.ec != std::errc() ||
+            parsed.ptr != value.data() + value.size() || par < 0) {
+          return fail(lineNumber, valueColumn, "par must be a whole number of steps");
+        }
+        level.par = par;
       } else if (key == "boxspeed") {
         float speed = 0.0f;
         const auto parsed = std::from_chars(value.data(), value.data() + value.size(), speed);
@@ -117,9 +137,9 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
         }
         level.boxSpeed = speed;
       } else {
-        return fail(
-            lineNumber, 1,
-            "unknown header key '" + std::string(key) + "' (known: title, solution, boxspeed)");
+        return fail(lineNumber, 1,
+                    "unknown header key '" + std::string(key) +
+                        "' (known: title, hint, solution, par, boxspeed)");
       }
     }
   }

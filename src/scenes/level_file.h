@@ -2,6 +2,9 @@
 // of the board and built into the level template that the level controller instantiates.
 //
 //   title: First steps          optional header lines, ended by a line holding only ---
+//   hint: Walk to the exit
+//   solution: RRRRDD            U, D, L, R steps of the steered figure, X change, Z undo
+//   par: 6
 //   ; a comment
 //   ---
 //   #######
@@ -53,7 +56,9 @@ struct LevelDefinition {
   std::string file;
   int number = 0;
   std::string title;
-  std::string solution;
+  std::string hint;        // one line shown when the level starts, until the first step
+  std::string solution;    // the moves that finish the level: U, D, L, R, X (change), Z (undo)
+  std::optional<int> par;  // the fewest steps that finish the level
   float boxSpeed = 4.0f;
   int width = 0;
   int height = 0;
@@ -76,6 +81,9 @@ struct LevelError {
 };
 
 using LevelParseResult = std::variant<LevelDefinition, LevelError>;
+
+// The letters of a stored solution: a step of the steered figure, the change button, undo.
+inline constexpr std::string_view kSolutionMoves = "UDLRXZ";
 
 // Parses a level file's text; `levelNumber` decides which spawn markers are required.
 LevelParseResult parseLevel(std::string_view text, const std::string& file, int levelNumber);

@@ -73,6 +73,11 @@ TEST(LevelFile, ReportsEveryProblemWithLineAndColumn) {
       {"pivot without arms", "######\n#1.+E#\n######\n", 0, 2, 4, "no arms"},
       {"tab in the map", "#1\tE#\n", 0, 1, 3, "tab"},
       {"line numbers count the header", "title: x\n---\n#####\n#1.E#\n#.Q.#\n", 0, 5, 3, "'Q'"},
+      {"a solution move that the game cannot replay", "solution: RR DxL\n---\n#1E#\n", 0, 1, 15,
+       "solution move 'x'"},
+      {"a par that is not a whole number", "par: 12.5\n---\n#1E#\n", 0, 1, 6, "par must be"},
+      {"a negative par", "par: -3\n---\n#1E#\n", 0, 1, 6, "par must be"},
+      {"an empty par", "par:\n---\n#1E#\n", 0, 1, 4, "par must be"},
   };
   for (const BrokenCase& c : cases) {
     LevelParseResult result = parseLevel(c.text, "levels/level-07.txt", c.number);
@@ -83,6 +88,23 @@ TEST(LevelFile, ReportsEveryProblemWithLineAndColumn) {
     EXPECT_EQ(error->column, c.column) << c.what << ": " << error->text();
     EXPECT_NE(error->reason.find(c.reason), std::string::npos) << c.what << ": " << error->text();
   }
+}
+
+TEST(LevelFile, ReadsTheHintTheStoredSolutionAndThePar) {
+  const LevelDefinition level = parsed(
+      "title: Stepping stone\n"
+      "hint: Push the box into the water, then walk over it\n"
+      "solution: RRRR XZ DU\n"
+      "par: 8\n"
+      "---\n"
+      "######\n"
+      "#1a~E#\n"
+      "######\n");
+  EXPECT_EQ(level.hint, "Push the box into the water, then walk over it");
+  EXPECT_EQ(level.solution, "RRRRXZDU") << "spaces only group the moves";
+  ASSERT_TRUE(level.par);
+  EXPECT_EQ(*level.par, 8);
+  EXPECT_FALSE(parsed("######\n#1a~E#\n######\n").par) << "no par unless the header gives one";
 }
 
 TEST(LevelFile, FindsEachBoxPivotFromItsFootprint) {

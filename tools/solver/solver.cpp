@@ -1,0 +1,205 @@
+#include "solver/solver.h"
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+namespace solver {
+
+namespace {
+
+// The states seen so far, packed into one block of bytes, with an open-addressing table of
+// their numbers and, per state, the state it was reached from and the move that reached it.
+class StateTable {
+ public:
+  explicit StateTable(int keyBytes) : keyBytes_(static_cast<std::size_t>(keyBytes)) {
+    slots_.assign(1 << 16, kEmpty);
+  }
+
+  std::size_t size() const { return parents_.size(); }
+  const std::uint8_t* key(std::uint32_t number) const {
+    return bytes_.data() + static_cast<std::size_t>(number) * keyBytes_;
+  }
+  std::uint32_t parent(std::uint32_t number) const { return parents_[number]; }
+  std::uint8_t move(std::uint32_t number) const { return moves_[number]; }
+
+  // Adds the state unless it is known; answers whether it was new.
+  bool insert(const std::uint8_t* key, std::uint32_t parent, std::uint8_t move) {
+    if ((parents_.size() + 1) * 2 > slots_.size()) grow();
+    std::size_t slot = hash(key) & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty) {
+      if (std::memcmp(this->key(slots_[slot]), key, keyBytes_) == 0) return false;
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = static_cast<std::uint32_t>(parents_.size());
+    bytes_.insert(bytes_.end(), key, key + keyBytes_);
+    parents_.push_back(parent);
+    moves_.push_back(move);
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = 0xffffffffu;
+
+  std::uint64_t hash(const std::uint8_t* key) const {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a, then mixed
+    for (std::size_t i = 0; i < keyBytes_; ++i) h = (h ^ key[i]) * 1099511628211ull;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 32);
+  }
+
+  void grow() {
+    std::vector<std::uint32_t> old(slots_.size() * 2, kEmpty);
+    old.swap(slots_);
+    for (std::uint32_t number : old) {
+      if (number == kEmpty) continue;
+      std::size_t slot = hash(key(number)) & (slots_.size() - 1);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = number;
+    }
+  }
+
+  std::size_t keyBytes_;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint32_t> parents_;
+  std::vector<std::uint8_t> moves_;  // figure * 4 + step
+  std::vector<std::uint32_t> slots_;
+};
+
+bool goalReached(const BoardModel& model, const State& state, int onlyFigure) {
+  if (onlyFigure >= 0) return state.figures[static_cast<std::size_t>(onlyFigure)] == kGone;
+  return model.solved(state);
+}
+
+}  // namespace
+
+SearchResult solve(const BoardModel& model, const SearchOptions& options) {
+  const auto began = std::chrono::steady_clock::now();
+  SearchResult result;
+  StateTable table(model.keyBytes());
+  std::vector<std::uint8_t> key(static_cast<std::size_t>(model.keyBytes()) + 1);
+  model.pack(model.start(), key.data());
+  table.insert(key.data(), 0, 0);
+
+  std::optional<std::uint32_t> goal;
+  if (goalReached(model, model.start(), options.onlyFigure)) goal = 0;
+  std::vector<Successor> next;
+  // The table's order is the breadth-first order: state n is expanded after all before it.
+  for (std::uint32_t current = 0; !goal && current < table.size(); ++current) {
+    if (options.stateLimit != 0 && table.size() >= options.stateLimit) break;
+    const State state = model.unpack(table.key(current));
+    model.successors(state, next, options.onlyFigure);
+    for (const Successor& successor : next) {
+      model.pack(successor.state, key.data());
+      const auto move =
+          static_cast<std::uint8_t>(successor.figure * 4 + static_cast<int>(successor.step));
+      if (!table.insert(key.data(), current, move)) continue;
+      if (goalReached(model, successor.state, options.onlyFigure)) {
+        goal = static_cast<std::uint32_t>(table.size() - 1);
+        break;
+      }
+    }
+    if (!goal && current + 1 == table.size()) result.exhausted = true;
+  }
+
+  if (goal) {
+    result.solved = true;
+    for (std::uint32_t at = *goal; at != 0; at = table.parent(at)) {
+      const std::uint8_t move = table.move(at);
+      result.moves.insert(result.moves.begin(), Move{move / 4, static_cast<Step>(move % 4)});
+    }
+  }
+  result.statesExplored = table.size();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return result;
+}
+
+Steering::Steering(int figureCount) : figureCount_(figureCount) {}
+
+void Steering::change(const std::array<bool, 4>& onBoard) {
+  if (figureCount_ == 2) {
+    // Two figures: the control passes to the other whether or not it is on the board.
+    steered_ = next_;
+    next_ = 1 - next_;
+    return;
+  }
+  if (figureCount_ < 2) return;
+  int k = next_;
+  for (int tries = 0; tries < figureCount_; ++tries) {
+    const int after = (k + 1) % figureCount_;
+    if (onBoard[static_cast<std::size_t>(k)]) {
+      steered_ = k;
+      next_ = after;
+      return;
+    }
+    next_ = after;
+    k = after;
+  }
+}
+
+void Steering::departed(const std::array<bool, 4>& onBoard) {
+  change(onBoard);
+}
+
+std::string solutionText(const std::vector<Move>& moves, int figureCount) {
+  std::string text;
+  Steering steering(figureCount);
+  std::array<bool, 4> onBoard{};
+  for (int k = 0; k < figureCount; ++k) onBoard[static_cast<std::size_t>(k)] = true;
+  // Which figures leave follows from the moves alone: a figure's last move is its exit.
+  std::array<std::size_t, 4> last{};
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    last[static_cast<std::size_t>(moves[i].figure)] = i;
+  }
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    const Move& move = moves[i];
+    for (int guard = 0; steering.steered() != move.figure && guard < 4; ++guard) {
+      steering.change(onBoard);
+      text += 'X';
+    }
+    text += letterOf(move.step);
+    if (i == last[static_cast<std::size_t>(move.figure)]) {
+      onBoard[static_cast<std::size_t>(move.figure)] = false;
+      if (figureCount > 1) steering.departed(onBoard);
+    }
+  }
+  return text;
+}
+
+std::optional<std::vector<Move>> movesOf(const BoardModel& model, const std::string& text,
+                                         int* failedAt) {
+  std::vector<Move> moves;
+  State state = model.start();
+  Steering steering(model.figureCount());
+  const auto fail = [&](std::size_t at) -> std::optional<std::vector<Move>> {
+    if (failedAt) *failedAt = static_cast<int>(at);
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::array<bool, 4> onBoard{};
+    for (int k = 0; k < model.figureCount(); ++k) {
+      onBoard[static_cast<std::size_t>(k)] = state.figures[static_cast<std::size_t>(k)] != kGone;
+    }
+    const char letter = text[i];
+    if (letter == 'X') {
+      steering.change(onBoard);
+      continue;
+    }
+    const std::size_t found = std::string_view("UDLR").find(letter);
+    if (found == std::string_view::npos) return fail(i);
+    const Move move{steering.steered(), static_cast<Step>(found)};
+    std::optional<State> after = model.step(state, move.figure, move.step);
+    if (!after) return fail(i);
+    state = *after;
+    moves.push_back(move);
+    if (state.figures[static_cast<std::size_t>(move.figure)] == kGone) {
+      onBoard[static_cast<std::size_t>(move.figure)] = false;
+      if (model.figureCount() > 1) steering.departed(onBoard);
+    }
+  }
+  if (!model.solved(state)) return fail(text.size());
+  return moves;
+}
+
+}  // namespace solver
