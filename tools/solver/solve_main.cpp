@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -121,7 +122,7 @@ int solveFile(const std::string& path, const Options& options) {
   }
   solver::SearchOptions search;
   search.stateLimit = options.limit;
-  const solver::SearchResult result = solver::solve(*model, search);
+  const solver::SearchResult result = solver::solveWithFewestChanges(*model, search);
   const std::string name = std::filesystem::path(path).filename().string();
   std::cout << std::left << std::setw(14) << name << std::right;
   if (!result.solved) {
@@ -134,6 +135,29 @@ int solveFile(const std::string& path, const Options& options) {
   std::cout << " par " << std::setw(3) << result.par() << "  states " << std::setw(9)
             << result.statesExplored << "  " << std::fixed << std::setprecision(2) << result.seconds
             << " s  " << solution << "\n";
+  {
+    // What the shortest solution uses: pushes of each box, sinks, turns and carries.
+    std::map<char, int> pushes;
+    int sinks = 0, single = 0, twice = 0;
+    solver::State state = model->start();
+    for (const solver::Move& move : result.moves) {
+      solver::Outcome outcome{};
+      const solver::State before = state;
+      state = *model->step(state, move.figure, move.step, &outcome);
+      for (std::size_t b = 0; b < model->boxCount(); ++b) {
+        if (state.boxes[b] != before.boxes[b]) ++pushes[level.boxes[b].letter];
+      }
+      sinks += outcome == solver::Outcome::PushedAndSank;
+      single += outcome == solver::Outcome::TurnedSingle;
+      twice += outcome == solver::Outcome::TurnedDouble;
+    }
+    std::cout << "  uses:";
+    for (const auto& [letter, count] : pushes) std::cout << " " << letter << " x" << count;
+    if (sinks) std::cout << ", " << sinks << " sunk";
+    if (single) std::cout << ", " << single << " single carries";
+    if (twice) std::cout << ", " << twice << " double carries";
+    std::cout << "\n";
+  }
   int status = 0;
   if (level.par && *level.par != result.par()) {
     std::cout << "  the file says par " << *level.par << "\n";

@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <queue>
+#include <utility>
 
 namespace solver {
 
@@ -25,17 +28,28 @@ class StateTable {
 
   // Adds the state unless it is known; answers whether it was new.
   bool insert(const std::uint8_t* key, std::uint32_t parent, std::uint8_t move) {
+    return find(key, parent, move).second;
+  }
+  // The number of the state, added with the given parent and move if it was not known, and
+  // whether it was added.
+  std::pair<std::uint32_t, bool> find(const std::uint8_t* key, std::uint32_t parent,
+                                      std::uint8_t move) {
     if ((parents_.size() + 1) * 2 > slots_.size()) grow();
     std::size_t slot = hash(key) & (slots_.size() - 1);
     while (slots_[slot] != kEmpty) {
-      if (std::memcmp(this->key(slots_[slot]), key, keyBytes_) == 0) return false;
+      if (std::memcmp(this->key(slots_[slot]), key, keyBytes_) == 0) return {slots_[slot], false};
       slot = (slot + 1) & (slots_.size() - 1);
     }
-    slots_[slot] = static_cast<std::uint32_t>(parents_.size());
+    const auto number = static_cast<std::uint32_t>(parents_.size());
+    slots_[slot] = number;
     bytes_.insert(bytes_.end(), key, key + keyBytes_);
     parents_.push_back(parent);
     moves_.push_back(move);
-    return true;
+    return {number, true};
+  }
+  void reparent(std::uint32_t number, std::uint32_t parent, std::uint8_t move) {
+    parents_[number] = parent;
+    moves_[number] = move;
   }
 
  private:
@@ -109,6 +123,86 @@ SearchResult solve(const BoardModel& model, const SearchOptions& options) {
       const std::uint8_t move = table.move(at);
       result.moves.insert(result.moves.begin(), Move{move / 4, static_cast<Step>(move % 4)});
     }
+  }
+  result.statesExplored = table.size();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  return result;
+}
+
+SearchResult solveWithFewestChanges(const BoardModel& model, const SearchOptions& options) {
+  if (model.figureCount() == 1 || options.onlyFigure >= 0) return solve(model, options);
+  const auto began = std::chrono::steady_clock::now();
+  const int figures = model.figureCount();
+  // A state here is the board and the steered figure (one more byte). Costs are steps, then
+  // changes: a change costs no step, so states are settled in the order (steps, changes).
+  const auto boardBytes = static_cast<std::size_t>(model.keyBytes());
+  StateTable table(static_cast<int>(boardBytes) + 1);
+  std::vector<std::uint8_t> key(boardBytes + 1);
+  std::vector<std::uint64_t> cost;  // steps << 32 | changes, per state number
+  using Entry = std::pair<std::uint64_t, std::uint32_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  const auto relax = [&](const State& state, int steered, std::uint64_t at, std::uint32_t parent,
+                         std::uint8_t move) {
+    model.pack(state, key.data());
+    key[boardBytes] = static_cast<std::uint8_t>(steered);
+    const auto [number, added] = table.find(key.data(), parent, move);
+    if (added) {
+      cost.push_back(at);
+    } else if (at < cost[number]) {
+      cost[number] = at;
+      table.reparent(number, parent, move);
+    } else {
+      return;
+    }
+    open.push({at, number});
+  };
+  // The figure that gets control after `steered`: the next one on the board in the cycle.
+  const auto after = [&](const State& state, int steered) {
+    for (int k = 1; k <= figures; ++k) {
+      const int candidate = (steered + k) % figures;
+      if (state.figures[static_cast<std::size_t>(candidate)] != kGone) return candidate;
+    }
+    return steered;
+  };
+  constexpr std::uint64_t kStep = 1ull << 32;
+  constexpr std::uint8_t kChange = 255;
+  relax(model.start(), 0, 0, 0, 0);
+  SearchResult result;
+  std::optional<std::uint32_t> goal;
+  while (!open.empty()) {
+    const auto [at, number] = open.top();
+    open.pop();
+    if (at != cost[number]) continue;  // a cheaper way to it was settled before
+    if (options.stateLimit != 0 && table.size() >= options.stateLimit) break;
+    const State state = model.unpack(table.key(number));
+    const int steered = table.key(number)[boardBytes];
+    if (model.solved(state)) {
+      goal = number;
+      break;
+    }
+    int onBoard = 0;
+    for (int k = 0; k < figures; ++k)
+      onBoard += state.figures[static_cast<std::size_t>(k)] != kGone;
+    for (Step step : kSteps) {
+      const std::optional<State> next = model.step(state, steered, step);
+      if (!next) continue;
+      // A departure passes control on by itself.
+      const bool left = next->figures[static_cast<std::size_t>(steered)] == kGone;
+      relax(*next, left ? after(*next, steered) : steered, at + kStep, number,
+            static_cast<std::uint8_t>(steered * 4 + static_cast<int>(step)));
+    }
+    // The change button is shown while two figures or more are on the board.
+    if (onBoard >= 2) relax(state, after(state, steered), at + 1, number, kChange);
+  }
+  if (goal) {
+    result.solved = true;
+    for (std::uint32_t at = *goal; at != 0; at = table.parent(at)) {
+      const std::uint8_t move = table.move(at);
+      if (move == kChange) continue;
+      result.moves.insert(result.moves.begin(), Move{move / 4, static_cast<Step>(move % 4)});
+    }
+  } else {
+    result.exhausted = open.empty();
   }
   result.statesExplored = table.size();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

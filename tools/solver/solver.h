@@ -40,6 +40,11 @@ struct SearchResult {
 
 SearchResult solve(const BoardModel& model, const SearchOptions& options = {});
 
+// As solve(), and among the shortest solutions one with the fewest presses of the change
+// button: the search also follows which figure is steered, with the change button as a move
+// that costs no step. For a level with one figure this is solve().
+SearchResult solveWithFewestChanges(const BoardModel& model, const SearchOptions& options = {});
+
 // The letters the game replays: U, D, L, R for steps of the steered figure, with the change
 // button (X) pressed wherever the next step belongs to another figure. Follows the game's
 // change of figure: the change button passes control on in the cycle 1, 2, ... skipping
