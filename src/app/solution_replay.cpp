@@ -47,9 +47,6 @@ SolutionReplay::SolutionReplay(GameApp& game, int level)
     notStarted_ = "level " + std::to_string(level) + " did not start";
     return;
   }
-  if (game::Undo* undo = game_.engine().findObjectOfType<game::GameManager>()->undo) {
-    hurdles_ = !undo->rotatingHurdles.empty();
-  }
 }
 
 void SolutionReplay::frame() {
@@ -78,14 +75,16 @@ void SolutionReplay::waitForRest() {
     }
     for (game::Block* box : game_.engine().findAllOfType<game::Block>()) {
       if (!game::samePosition(box->gameObject().position(), box->destination)) rest = false;
+      // A hurdle root carries a box behaviour too; between the two halves of its turn it
+      // stands at an angle that is no whole quarter turn.
+      const float quarters = box->gameObject().rotation() / 90.0f;
+      if (std::abs(quarters - std::round(quarters)) > 1e-3f) rest = false;
     }
     if (rest) break;
     frame();
   }
-  // A box's sink check and the water contacts follow its arrival; a hurdle's turn ends with a
-  // second half step 0.1 seconds after the first.
-  const int settle = hurdles_ ? 9 : 2;
-  for (int i = 0; i < settle && running(); ++i) frame();
+  // A box's sink check and the water contacts follow its arrival.
+  for (int i = 0; i < 2 && running(); ++i) frame();
 }
 
 int SolutionReplay::steeredFigure() {

@@ -57,7 +57,6 @@ class SolutionReplay {
   GameApp& game_;
   int level_;
   int figures_;
-  bool hurdles_ = false;
   bool completed_ = false;
   int completedSteps_ = 0;
   std::string problem_;

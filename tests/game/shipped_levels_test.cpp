@@ -1,14 +1,20 @@
-// Every shipped level can be played through by the solution its file records, as a player would:
-// tapping the arrow keys move by move, holding a key for each run of equal moves, and holding the
-// on-screen arrows of the steered figure for each run.
+// Every shipped level: it loads, fits a phone held upright, is finished by its stored solution
+// played through the real game in exactly its par (tapped or held, as a player would), and the
+// solver proves that par the fewest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
+#include <cmath>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "app/solution_replay.h"
+#include "game/grid.h"
 #include "scenes/level_file.h"
+#include "scenes/level_library.h"
+#include "solver/solver.h"
 #include "support/playthrough.h"
 
 namespace game {
@@ -16,6 +22,153 @@ namespace {
 
 using testing_support::json;
 using testing_support::Playthrough;
+using testing_support::TempFolder;
+
+// The numbers of the level files in the shipped folder.
+std::vector<int> shippedNumbers() {
+  std::vector<int> numbers;
+  for (const auto& entry : std::filesystem::directory_iterator(TURNSTILE_LEVELS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == 12 && name.starts_with("level-") && name.ends_with(".txt")) {
+      numbers.push_back(std::stoi(name.substr(6, 2)));
+    }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+class ShippedLevel : public ::testing::TestWithParam<int> {
+ protected:
+  ShippedLevel() : game_(options()) {}
+
+  const LevelDefinition& level() {
+    const LevelDefinition* found = game_.levels().definition(GetParam());
+    if (!found) throw std::runtime_error(game_.levels().problem(GetParam()));
+    return *found;
+  }
+  app::GameApp& game() { return game_; }
+
+ private:
+  app::GameOptions options() {
+    app::GameOptions options;
+    options.dataFolder = folder_.path();
+    options.persistentSettings = false;
+    options.echoLog = false;
+    return options;
+  }
+  TempFolder folder_;
+  app::GameApp game_;
+};
+
+TEST_P(ShippedLevel, FitsAPhoneHeldUprightAndHasItsFigures) {
+  ASSERT_NE(game().levels().definition(GetParam()), nullptr) << game().levels().problem(GetParam());
+  const LevelDefinition& shipped = level();
+  EXPECT_FALSE(shipped.title.empty());
+  EXPECT_LE(shipped.width, 12);
+  EXPECT_LE(shipped.height, 16);
+  int figures = 0;
+  for (const auto& spawn : shipped.spawns) figures += spawn.has_value();
+  EXPECT_EQ(figures, figuresInLevel(GetParam()));
+}
+
+TEST_P(ShippedLevel, StoredSolutionFinishesItInExactlyParStepsThroughTheGame) {
+  ASSERT_NE(game().levels().definition(GetParam()), nullptr) << game().levels().problem(GetParam());
+  const LevelDefinition& shipped = level();
+  ASSERT_FALSE(shipped.solution.empty()) << "level " << GetParam() << " stores no solution";
+  ASSERT_TRUE(shipped.par) << "level " << GetParam() << " has no par";
+  app::SolutionReplay replay(game(), GetParam());
+  const app::ReplayReport report = replay.playAll(shipped.solution);
+  EXPECT_TRUE(report.completed) << report.message;
+  EXPECT_EQ(report.steps, *shipped.par) << "level " << GetParam();
+}
+
+TEST_P(ShippedLevel, SolverProvesTheParTheFewestSteps) {
+  ASSERT_NE(game().levels().definition(GetParam()), nullptr) << game().levels().problem(GetParam());
+  const LevelDefinition& shipped = level();
+  ASSERT_TRUE(shipped.par);
+  const solver::BoardModel model(shipped);
+  const solver::SearchResult found = solver::solve(model);
+  ASSERT_TRUE(found.solved) << "level " << GetParam();
+  EXPECT_EQ(found.par(), *shipped.par) << "level " << GetParam();
+  int failedAt = -1;
+  const auto stored = solver::movesOf(model, shipped.solution, &failedAt);
+  ASSERT_TRUE(stored) << "level " << GetParam() << ": the stored solution goes wrong at move "
+                      << failedAt + 1;
+  EXPECT_EQ(static_cast<int>(stored->size()), *shipped.par) << "level " << GetParam();
+}
+
+TEST_P(ShippedLevel, WithSeveralFiguresOneCannotLeaveWhileTheOthersStandStill) {
+  if (figuresInLevel(GetParam()) == 1) GTEST_SKIP() << "one figure";
+  const solver::BoardModel model(level());
+  std::vector<int> stuck;
+  for (int k = 0; k < model.figureCount(); ++k) {
+    solver::SearchOptions alone;
+    alone.onlyFigure = k;
+    const solver::SearchResult own = solver::solve(model, alone);
+    if (!own.solved) {
+      EXPECT_TRUE(own.exhausted);
+      stuck.push_back(k + 1);
+    }
+  }
+  EXPECT_FALSE(stuck.empty()) << "every figure of level " << GetParam() << " can leave on its own";
+}
+
+// The model the solver searches, step for step against the game on a random walk: every step
+// the model refuses, the game refuses, and every other ends on the board the model predicts.
+TEST_P(ShippedLevel, SolverModelAgreesWithTheGameOnARandomWalk) {
+  const solver::BoardModel model(level());
+  std::mt19937 random(static_cast<unsigned>(1000 + GetParam()));
+  const auto cellOf = [&](platform::Vec3 at) {
+    return static_cast<int>(std::lround(at.y)) * model.width() +
+           static_cast<int>(std::lround(at.x));
+  };
+  int moves = 0;
+  while (moves < 160) {
+    app::SolutionReplay replay(game(), GetParam());
+    solver::State state = model.start();
+    for (int walk = 0; walk < 80 && moves < 160; ++walk, ++moves) {
+      int onBoard = 0;
+      for (int k = 0; k < model.figureCount(); ++k) onBoard += state.figures[k] != solver::kGone;
+      if (onBoard > 1 && random() % 3 == 0) {
+        ASSERT_TRUE(replay.play('X')) << replay.problem();
+      }
+      const int figure = replay.observe().steered - 1;
+      const auto step = static_cast<solver::Step>(random() % 4);
+      const std::optional<solver::State> predicted = model.step(state, figure, step);
+      const bool accepted = replay.play(solver::letterOf(step));
+      const std::string where = "level " + std::to_string(GetParam()) + ", walk move " +
+                                std::to_string(walk + 1) + " (" + solver::letterOf(step) +
+                                ") from\n" + model.draw(state);
+      ASSERT_EQ(accepted, predicted.has_value()) << where << replay.problem();
+      if (!predicted) continue;
+      state = *predicted;
+      if (model.solved(state)) {
+        EXPECT_TRUE(replay.completed()) << where;
+        break;
+      }
+      const app::BoardObservation seen = replay.observe();
+      for (int k = 0; k < model.figureCount(); ++k) {
+        const auto& at = seen.figures[static_cast<std::size_t>(k)];
+        EXPECT_EQ(at ? cellOf(*at) : solver::kGone, state.figures[static_cast<std::size_t>(k)])
+            << where << "figure " << k + 1;
+      }
+      for (std::size_t b = 0; b < model.boxCount(); ++b) {
+        EXPECT_EQ(cellOf(seen.boxes[b]), state.boxes[b]) << where << "box " << b;
+        EXPECT_EQ(seen.sunk[b], ((state.sunk >> b) & 1u) != 0) << where << "box " << b;
+      }
+      for (std::size_t h = 0; h < model.hurdleCount(); ++h) {
+        EXPECT_EQ(seen.hurdles[h], state.hurdles[h]) << where << "hurdle " << h;
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(shippedNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "level_" + std::string(info.param < 10 ? "0" : "") +
+                                  std::to_string(info.param);
+                         });
 
 // One run of a solution: `count` moves in one direction, or a press of the change button.
 struct SolutionRun {
@@ -23,39 +176,27 @@ struct SolutionRun {
   int count = 1;
 };
 
-// Reads "right x6 (a remark), down, change, left x2"; an error names what it cannot read.
+// Reads a stored solution, "RRRRDDXLLU": runs of equal steps, and each press of the change
+// button (X) on its own. Undo (Z) is no part of a shortest solution; an error names what is not
+// understood.
 std::vector<SolutionRun> runsOf(const std::string& solution, std::string& error) {
-  std::string plain;
-  int depth = 0;
-  for (char c : solution) {
-    if (c == '(') ++depth;
-    if (depth == 0) plain += c;
-    if (c == ')' && depth > 0) --depth;
-  }
   std::vector<SolutionRun> runs;
-  std::istringstream items(plain);
-  std::string item;
-  while (std::getline(items, item, ',')) {
-    std::istringstream words(item);
-    SolutionRun run;
-    std::string times, more;
-    if (!(words >> run.direction)) continue;
-    if (words >> times) {
-      if (times.size() < 2 || times[0] != 'x' ||
-          times.find_first_not_of("0123456789", 1) != std::string::npos) {
-        error = "cannot read '" + item + "'";
-        return {};
-      }
-      run.count = std::stoi(times.substr(1));
-    }
-    const bool known = run.direction == "up" || run.direction == "down" ||
-                       run.direction == "left" || run.direction == "right" ||
-                       (run.direction == "change" && run.count == 1);
-    if (!known || words >> more) {
-      error = "cannot read '" + item + "'";
+  for (char move : solution) {
+    const char* direction = move == 'U'   ? "up"
+                            : move == 'D' ? "down"
+                            : move == 'L' ? "left"
+                            : move == 'R' ? "right"
+                            : move == 'X' ? "change"
+                                          : nullptr;
+    if (!direction) {
+      error = std::string("cannot play '") + move + "'";
       return {};
     }
-    runs.push_back(run);
+    if (!runs.empty() && runs.back().direction == direction && move != 'X') {
+      ++runs.back().count;
+    } else {
+      runs.push_back({direction, 1});
+    }
   }
   return runs;
 }
@@ -133,15 +274,24 @@ TEST(ShippedLevels, EachIsSolvedByItsRecordedSolutionTappedOrHeld) {
       }
       play.frames(2);
       const json state = play.dump();
-      EXPECT_TRUE(state["panels"]["WinScreen"]);
-      EXPECT_EQ(state["level"]["countStep"], moves);
+      // Levels 30 to 38, 40 to 48 and 50 to 58 go straight on to the next level; every
+      // finished level with one figure adds its steps to the series totals, in normal play too.
+      const bool straightOn = number >= 30 && number % 10 != 9;
+      if (straightOn) {
+        EXPECT_EQ(state["level"]["no"], number + 1);
+        EXPECT_EQ(state["versus"]["steps"], moves);
+      } else {
+        EXPECT_TRUE(state["panels"]["WinScreen"]);
+        EXPECT_EQ(state["level"]["countStep"], moves);
+      }
     }
   }
-  // The turnstile levels: four arms with a double carry, an arm at rest over water, and a box
-  // that works with a turnstile.
-  for (int number : {10, 11, 12}) {
-    EXPECT_NE(std::find(withTurnstiles.begin(), withTurnstiles.end(), number), withTurnstiles.end())
-        << "level " << number;
+  // Turnstiles come with the fourth group, and every later group has them.
+  for (int group = 3; group < 6; ++group) {
+    EXPECT_NE(std::find_if(withTurnstiles.begin(), withTurnstiles.end(),
+                           [&](int number) { return number / 10 == group; }),
+              withTurnstiles.end())
+        << "no turnstile in levels " << group * 10 << " to " << group * 10 + 9;
   }
 }
 

@@ -197,6 +197,33 @@ TEST(ModelMatchesGame, TallBoxesAndBoxesStandingOnWaterMeetTheSameBoardsInTheGam
                      600);
 }
 
+TEST(ModelMatchesGame, TurnstilesOfOneAndTwoArmsMeetTheSameBoardsInTheGame) {
+  // A lone arm that can come to rest over water, a straight bar, a box in an arm's way.
+  compareWithTheGame(6,
+                     "#######\n"
+                     "#1..|.#\n"
+                     "#.a.+|#\n"
+                     "#.-+.+#\n"
+                     "#.~..|#\n"
+                     "#....E#\n"
+                     "#######\n",
+                     300);
+}
+
+TEST(ModelMatchesGame, TurnstilesOfThreeAndFourArmsMeetTheSameBoardsInTheGame) {
+  // An L, three arms and four arms, with water to sweep over and to land on.
+  compareWithTheGame(7,
+                     "#######\n"
+                     "#1..|.#\n"
+                     "#..-+.#\n"
+                     "#~...|#\n"
+                     "#..|-+#\n"
+                     "#.-+-.#\n"
+                     "#..|.E#\n"
+                     "#######\n",
+                     300);
+}
+
 TEST(ModelMatchesGame, TwoFiguresMeetTheSameBoardsInTheGame) {
   compareWithTheGame(5,
                      "######\n"

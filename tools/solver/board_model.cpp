@@ -178,14 +178,16 @@ BoardModel::Probe BoardModel::probeCell(const Scene& scene, int x, int y, int ow
   if (!onBoard(x, y)) return Probe::Blocker;
   const auto i = static_cast<std::size_t>(index(x, y));
   if (fixed_[i] == Fixed::Outside || fixed_[i] == Fixed::Exit) return Probe::Blocker;
-  // A water cell's collider covers its whole cell and so is met before whatever stands on it.
-  if (scene.waterActive[i]) return scene.covered[i] ? Probe::CoveredWater : Probe::OpenWater;
   const Occupant& occupant = scene.occupants[i];
-  if (occupant.kind == Kind::None) return Probe::Nothing;
-  if (occupant.kind == Kind::Box && occupant.index == ownBox) return Probe::Nothing;
-  if ((occupant.kind == Kind::Pivot || occupant.kind == Kind::Arm) && occupant.index == ownHurdle) {
-    return Probe::Nothing;
-  }
+  const bool own =
+      (occupant.kind == Kind::Box && occupant.index == ownBox) ||
+      ((occupant.kind == Kind::Pivot || occupant.kind == Kind::Arm) && occupant.index == ownHurdle);
+  // An arm's faces reach the cell's edges, like the water under it, and were made before it:
+  // met at the same distance, the arm is reported.
+  if (occupant.kind == Kind::Arm && !own) return Probe::Blocker;
+  // A water cell's collider covers its whole cell, so it is met before a box standing on it.
+  if (scene.waterActive[i]) return scene.covered[i] ? Probe::CoveredWater : Probe::OpenWater;
+  if (occupant.kind == Kind::None || own) return Probe::Nothing;
   return Probe::Blocker;
 }
 
@@ -339,6 +341,16 @@ std::optional<State> BoardModel::turn(const State& state, const Scene& scene, in
       static_cast<CellIndex>(index(from % width_ + carry * dx, from / width_ + carry * dy));
   if (outcome) *outcome = doubleCarry ? Outcome::TurnedDouble : Outcome::TurnedSingle;
   return next;
+}
+
+int BoardModel::armsOnWater(const State& state) const {
+  Scene scene;
+  fillScene(state, scene);
+  int count = 0;
+  for (std::size_t i = 0; i < scene.occupants.size(); ++i) {
+    count += scene.occupants[i].kind == Kind::Arm && scene.waterActive[i];
+  }
+  return count;
 }
 
 std::string BoardModel::draw(const State& state) const {

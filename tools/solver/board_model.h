@@ -9,7 +9,8 @@
 //    pushed; the side of a hurdle arm turns the hurdle; anything else is floor to step on.
 //  - A pushed box probes the cells in front of its leading side. Under the open-water rule each
 //    must be empty or open water; under the dry rule (sides of five cells or more) empty. Water
-//    is covered, and stops boxes, while an upright box or a hurdle arm lies on it. The figure
+//    is covered, and stops boxes, while an upright box lies on it; an arm lying on water is met
+//    before the water and stops boxes and other hurdles like any arm. The figure
 //    follows into the cell the box leaves. A box of a sinking footprint that comes to rest wholly
 //    over water sinks: it is floor from then on, and so are the water cells under it.
 //  - A pushed arm turns its hurdle a quarter turn (clockwise from the arm's counter-clockwise
@@ -97,6 +98,9 @@ class BoardModel {
   int keyBytes() const { return keyBytes_; }
   void pack(const State& state, std::uint8_t* bytes) const;
   State unpack(const std::uint8_t* bytes) const;
+
+  // How many hurdle arms lie at rest on water.
+  int armsOnWater(const State& state) const;
 
   // The board drawn as the level file draws it, for traces.
   std::string draw(const State& state) const;

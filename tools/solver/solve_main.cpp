@@ -138,7 +138,7 @@ int solveFile(const std::string& path, const Options& options) {
   {
     // What the shortest solution uses: pushes of each box, sinks, turns and carries.
     std::map<char, int> pushes;
-    int sinks = 0, single = 0, twice = 0;
+    int sinks = 0, single = 0, twice = 0, overWater = 0;
     solver::State state = model->start();
     for (const solver::Move& move : result.moves) {
       solver::Outcome outcome{};
@@ -150,13 +150,21 @@ int solveFile(const std::string& path, const Options& options) {
       sinks += outcome == solver::Outcome::PushedAndSank;
       single += outcome == solver::Outcome::TurnedSingle;
       twice += outcome == solver::Outcome::TurnedDouble;
+      if (outcome == solver::Outcome::TurnedSingle || outcome == solver::Outcome::TurnedDouble) {
+        overWater += model->armsOnWater(state) > model->armsOnWater(before);
+      }
     }
+    std::vector<std::string> uses;
+    for (const auto& [letter, count] : pushes) {
+      uses.push_back(std::string("box ") + letter + " pushed " + std::to_string(count));
+    }
+    if (sinks) uses.push_back(std::to_string(sinks) + " sunk");
+    if (single) uses.push_back(std::to_string(single) + " single carries");
+    if (twice) uses.push_back(std::to_string(twice) + " double carries");
+    if (overWater) uses.push_back(std::to_string(overWater) + " turns onto water");
     std::cout << "  uses:";
-    for (const auto& [letter, count] : pushes) std::cout << " " << letter << " x" << count;
-    if (sinks) std::cout << ", " << sinks << " sunk";
-    if (single) std::cout << ", " << single << " single carries";
-    if (twice) std::cout << ", " << twice << " double carries";
-    std::cout << "\n";
+    for (std::size_t i = 0; i < uses.size(); ++i) std::cout << (i ? ", " : " ") << uses[i];
+    std::cout << (uses.empty() ? " walking only\n" : "\n");
   }
   int status = 0;
   if (level.par && *level.par != result.par()) {
