@@ -176,27 +176,38 @@ struct SolutionRun {
   int count = 1;
 };
 
-// Reads a stored solution, "RRRRDDXLLU": runs of equal steps, and each press of the change
-// button (X) on its own. Undo (Z) is no part of a shortest solution; an error names what is not
-// understood.
-std::vector<SolutionRun> runsOf(const std::string& solution, std::string& error) {
+// Reads a stored solution, "RRRRDDXLLU", into runs of equal steps of one figure (a figure that
+// leaves ends its run: control passes on by itself) and each press of the change button (X) on
+// its own. Which figure takes each step follows from the solver's model of the level. An error
+// names what cannot be played.
+std::vector<SolutionRun> runsOf(const LevelDefinition& level, std::string& error) {
+  const solver::BoardModel model(level);
+  int failedAt = -1;
+  const auto moves = solver::movesOf(model, level.solution, &failedAt);
+  if (!moves) {
+    error = "the solution goes wrong at move " + std::to_string(failedAt + 1);
+    return {};
+  }
   std::vector<SolutionRun> runs;
-  for (char move : solution) {
+  int lastFigure = -1;
+  std::size_t step = 0;
+  for (char move : level.solution) {
+    if (move == 'X') {
+      runs.push_back({"change", 1});
+      lastFigure = -1;
+      continue;
+    }
     const char* direction = move == 'U'   ? "up"
                             : move == 'D' ? "down"
                             : move == 'L' ? "left"
-                            : move == 'R' ? "right"
-                            : move == 'X' ? "change"
-                                          : nullptr;
-    if (!direction) {
-      error = std::string("cannot play '") + move + "'";
-      return {};
-    }
-    if (!runs.empty() && runs.back().direction == direction && move != 'X') {
+                                          : "right";
+    const int figure = (*moves)[step++].figure;
+    if (!runs.empty() && runs.back().direction == direction && figure == lastFigure) {
       ++runs.back().count;
     } else {
       runs.push_back({direction, 1});
     }
+    lastFigure = figure;
   }
   return runs;
 }
@@ -252,7 +263,7 @@ TEST(ShippedLevels, EachIsSolvedByItsRecordedSolutionTappedOrHeld) {
     ASSERT_NE(level, nullptr);
     if (!level->hurdles.empty()) withTurnstiles.push_back(number);
     std::string error;
-    const std::vector<SolutionRun> runs = runsOf(level->solution, error);
+    const std::vector<SolutionRun> runs = runsOf(*level, error);
     ASSERT_TRUE(error.empty()) << "level " << number << ": " << error;
     ASSERT_FALSE(runs.empty()) << "level " << number << " records no solution";
     int moves = 0;
@@ -264,6 +275,11 @@ TEST(ShippedLevels, EachIsSolvedByItsRecordedSolutionTappedOrHeld) {
       play.run("level " + std::to_string(number) + "\nframes 2");
       for (const SolutionRun& run : runs) {
         if (run.direction == "change") {
+          // The change button is locked while a figure moves and for a moment after it stops.
+          for (int frame = 0;
+               frame < 60 && play.dump()["buttons"]["change"]["interactable"] != true; ++frame) {
+            play.frames(1);
+          }
           play.run("click change\nframes 1");
         } else if (how == Play::TapKeys) {
           // A push takes a frame longer than a plain step: the figure sets off with the box.
