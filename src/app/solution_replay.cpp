@@ -189,6 +189,12 @@ ReplayReport SolutionReplay::playAll(const std::string& solution) {
     }
   }
   for (int i = 0; i < 3 && !completed_; ++i) frame();
+  // The level controller handles the completion in its next frame tick: the win screen, the
+  // next level, the player's progress.
+  if (completed_) {
+    frame();
+    frame();
+  }
   report.completed = completed_;
   if (completed_) {
     report.steps = completedSteps_;

@@ -4,6 +4,7 @@
 
 #include "game/grid.h"
 #include "game/level_templates.h"
+#include "game/progress.h"
 #include "game/scene_names.h"
 #include "platform/engine.h"
 #include "platform/graphics.h"
@@ -107,6 +108,9 @@ void GameManager::frameTick() {
     setText(timer, formatTime(timercheck));
   }
 
+  // The hint stays until the first step is counted.
+  if (hint && countStep > 0 && hint->activeSelf()) show(hint, false);
+
   if (onePlayer && count == 1) {
     // Every completed one-figure level adds to the series totals, in normal play too.
     if (shared) {
@@ -115,6 +119,7 @@ void GameManager::frameTick() {
     }
     stopTimer = true;
     const int level = settings.getInt(kLevelKey);
+    if (!vsMode) recordCompletion(settings, no, countStep);
     if (vsMode) {
       if (shared && shared->turns == shared->levelLoad) {
         if (!engine().services().internetReachable()) show(noInternet, true);
@@ -133,6 +138,7 @@ void GameManager::frameTick() {
   } else if ((twoPlayer && count == 2) || (threePlayer && count == 3) ||
              (fourPlayer && count == 4)) {
     stopTimer = true;
+    if (!vsMode) recordCompletion(settings, no, countStep);
     WinScreen();
     ++count;
   }
@@ -165,6 +171,12 @@ void GameManager::Home() {
 
 void GameManager::WinScreen() {
   show(winScreen, true);
+  setText(winSteps, std::to_string(countStep));
+  setText(winTime, formatTime(timercheck));
+  const std::optional<int> par = levels ? levels->par(no) : std::nullopt;
+  setText(winPar, par ? std::to_string(*par) : "-");
+  const LevelProgress progress = progressOf(engine().settings(), no);
+  setText(winBest, progress.bestSteps ? std::to_string(*progress.bestSteps) : "-");
 }
 
 void GameManager::VersusWinScreen() {

@@ -46,6 +46,13 @@ class GameManager : public platform::Behaviour {
   platform::Text* vsstep = nullptr;
   platform::Text* vstimer = nullptr;
   bool stopTimer = false;
+  // What the win screen shows of the level just finished: its steps, time and par, and the
+  // player's best steps for it.
+  platform::Text* winSteps = nullptr;
+  platform::Text* winTime = nullptr;
+  platform::Text* winPar = nullptr;
+  platform::Text* winBest = nullptr;
+  GameObject* hint = nullptr;  // the level's hint, shown from its start until the first step
 
   void start() override;
   void frameTick() override;

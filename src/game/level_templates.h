@@ -2,6 +2,7 @@
 // why there is none. The level library of the scenes provides it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/prefab.h"
@@ -15,6 +16,8 @@ class LevelTemplates {
   virtual const platform::Prefab* level(int number) const = 0;
   // Why level(number) is null, as a log line.
   virtual std::string problem(int number) const = 0;
+  // The fewest steps that finish level `number`, when its data says.
+  virtual std::optional<int> par(int /*number*/) const { return std::nullopt; }
 };
 
 }  // namespace game

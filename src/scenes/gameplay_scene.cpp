@@ -24,6 +24,8 @@ constexpr Colour kFigureColours[4] = {{0.95f, 0.55f, 0.20f, 1.0f},
                                       {0.70f, 0.45f, 0.90f, 1.0f},
                                       {0.45f, 0.85f, 0.45f, 1.0f}};
 
+constexpr Colour kHintColour{0.98f, 0.88f, 0.52f, 1.0f};
+
 }  // namespace
 
 GameObject& createFigure(platform::Engine& engine, int k) {
@@ -132,6 +134,15 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   std::string title = "Level " + std::to_string(static_cast<long long>(levelNumber) + 1);
   if (const std::string named = levels.title(levelNumber); !named.empty()) title += ": " + named;
   ui::text(engine, "LevelTitle", &canvas, title, 10, 628, 520, 28, 18.0f);
+  // The level's hint, on a banner over the top of the board until the first step.
+  if (const LevelDefinition* shown = levels.definition(levelNumber);
+      shown && !shown->hint.empty()) {
+    GameObject& banner = ui::panel(engine, "Hint", &canvas, 20, 102, 500, 52,
+                                   Colour{0.06f, 0.07f, 0.10f, 0.86f}, false);
+    ui::text(engine, "HintText", &banner, shown->hint, 30, 104, 480, 48, 19.0f).colour =
+        kHintColour;
+    level.hint = &banner;
+  }
 
   // Controls: one set of arrows per figure, the change and undo buttons.
   GameObject* sets[4];
@@ -194,7 +205,24 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
 
   GameObject& winScreen = ui::panel(engine, "WinScreen", &canvas, 0, 0, platform::kCanvasWidth,
                                     platform::kCanvasHeight);
-  ui::text(engine, "Complete", &winScreen, "Level complete!", 40, 340, 460, 70, 44.0f);
+  ui::text(engine, "Complete", &winScreen, "Level complete!", 40, 250, 460, 70, 44.0f);
+  // The level just finished, in four figures: its steps and time, its par and the best so far.
+  struct Figure {
+    const char* name;
+    const char* caption;
+    platform::Text** shown;
+  };
+  const Figure results[4] = {{"WinSteps", "STEPS", &level.winSteps},
+                             {"WinTime", "TIME", &level.winTime},
+                             {"WinPar", "PAR", &level.winPar},
+                             {"WinBest", "BEST", &level.winBest}};
+  for (int i = 0; i < 4; ++i) {
+    const float x = 30.0f + 120.0f * static_cast<float>(i);
+    ui::text(engine, std::string(results[i].name) + "Caption", &winScreen, results[i].caption, x,
+             334, 120, 26, 16.0f)
+        .colour = ui::kCaptionColour;
+    *results[i].shown = &ui::text(engine, results[i].name, &winScreen, "-", x, 360, 120, 56, 36.0f);
+  }
   ui::button(engine, "Next", &winScreen, "next", "Next", 170, 460, 200, 86,
              [&level] { level.Next(); });
   ui::button(

@@ -88,6 +88,11 @@ std::vector<int> LevelLibrary::numbers() const {
   return playable;
 }
 
+std::optional<int> LevelLibrary::par(int number) const {
+  const LevelDefinition* found = definition(number);
+  return found ? found->par : std::nullopt;
+}
+
 std::string LevelLibrary::title(int number) const {
   const LevelDefinition* found = definition(number);
   return found ? found->title : std::string();

@@ -32,6 +32,8 @@ class LevelLibrary : public LevelTemplates {
   const platform::Prefab* level(int number) const override;
   // Why level(number) is null, as a log line.
   std::string problem(int number) const override;
+  // The par from the level's header.
+  std::optional<int> par(int number) const override;
   // The playable level numbers, in order.
   std::vector<int> numbers() const;
   // The title from the level's header ("" when none).

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "boxes/block.h"
+#include "game/progress.h"
 #include "menu/main_manager.h"
 #include "menu/notice_animation.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 #include "player/move.h"
 #include "scenes/gameplay_scene.h"
@@ -53,38 +55,19 @@ void buildWelcomeStrip(platform::Engine& engine, float top, float bottom) {
   figure.setActive(true);
 }
 
-// Where the level buttons go: as many columns as it takes (five at least, ten at most) for all
-// of them to fit the area, each as large as the area allows.
-struct LevelGrid {
-  int columns = 5;
-  float width = 84.0f, height = 70.0f, gap = 14.0f;
-  float totalHeight(int count) const {
-    const int rows = (count + columns - 1) / columns;
-    return rows <= 0 ? 0.0f
-                     : static_cast<float>(rows) * height + static_cast<float>(rows - 1) * gap;
-  }
-};
+// What the groups of ten levels bring, as their pages say it.
+constexpr const char* kGroupThemes[6] = {
+    "walking, boxes, water and two figures", "boxes of every size, three figures",
+    "the biggest boxes, four figures",       "turnstiles of every shape",
+    "turnstiles, water and boxes",           "everything together"};
 
-LevelGrid fitLevelGrid(int count, float areaWidth, float areaHeight) {
-  LevelGrid grid;
-  for (int columns = 5; columns <= 10; ++columns) {
-    grid.columns = columns;
-    grid.gap = columns <= 5 ? 14.0f : 10.0f;
-    grid.width = (areaWidth - static_cast<float>(columns - 1) * grid.gap) / columns;
-    grid.height = std::min(70.0f, 0.83f * grid.width);
-    if (grid.totalHeight(count) <= areaHeight) return grid;
-  }
-  // More levels than even ten columns hold at full size: the rows get flatter.
-  const int rows = (count + grid.columns - 1) / grid.columns;
-  grid.height = (areaHeight - static_cast<float>(rows - 1) * grid.gap) / rows;
-  return grid;
-}
+constexpr platform::Colour kFinishedColour{0.30f, 0.62f, 0.44f, 1.0f};
+constexpr platform::Colour kParColour{0.93f, 0.74f, 0.24f, 1.0f};
 
 constexpr platform::Colour kVersusColour{0.93f, 0.55f, 0.22f, 1.0f};
 constexpr platform::Colour kSwitchOnColour{0.30f, 0.72f, 0.42f, 1.0f};
 constexpr platform::Colour kCardColour{0.13f, 0.15f, 0.20f, 1.0f};
 constexpr platform::Colour kNoticeColour{0.78f, 0.24f, 0.24f, 1.0f};
-constexpr platform::Colour kCaptionColour{0.66f, 0.69f, 0.76f, 1.0f};
 
 }  // namespace
 
@@ -113,23 +96,67 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   constexpr float kTypedRow = 834.0f;   // typed level number, play and music
   constexpr float kSeriesRow = 730.0f;  // the series buttons
   constexpr float kVersusRow = 650.0f;  // the versus switch
-  constexpr float kGridTop = 150.0f;
-  constexpr float kGridBottom = 520.0f;  // the board strip sits between grid and versus row
 
-  // One button per level, numbered from 1 as players count.
+  // The levels in groups of ten, one page each: a row of tabs picks the page, whose buttons,
+  // big enough for a thumb, start their levels (numbered from 1, as players count). A finished
+  // level shows a tick, one finished in par steps or fewer a star. The menu opens on the group
+  // of the first level not yet finished.
   const std::vector<int> numbers = levels.numbers();
-  const LevelGrid grid =
-      fitLevelGrid(static_cast<int>(numbers.size()), kWidth, kGridBottom - kGridTop);
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const int number = numbers[i];
-    const int column = static_cast<int>(i) % grid.columns, row = static_cast<int>(i) / grid.columns;
-    ui::button(engine, "Level" + std::to_string(number), &home, "level." + std::to_string(number),
-               std::to_string(number + 1),
-               kLeft + static_cast<float>(column) * (grid.width + grid.gap),
-               kGridTop + static_cast<float>(row) * (grid.height + grid.gap), grid.width,
-               grid.height, [&menu, number] { menu.LoadGame(number); });
+  const int groups = numbers.empty() ? 1 : std::min(numbers.back() / 10 + 1, 10);
+  constexpr float kTabsTop = 146.0f, kTabHeight = 60.0f, kThemeTop = 214.0f;
+  constexpr float kPageTop = 250.0f, kButtonSize = 84.0f, kButtonGap = 15.0f;
+  const float tabGap = 8.0f;
+  const float tabWidth = (kWidth - tabGap * static_cast<float>(groups - 1)) / groups;
+  const platform::SettingsStore& settings = engine.settings();
+  int openGroup = -1;
+  auto tabs = std::make_shared<std::vector<platform::Button*>>();
+  auto pages = std::make_shared<std::vector<GameObject*>>();
+  const auto showGroup = [tabs, pages](int group) {
+    for (std::size_t g = 0; g < pages->size(); ++g) {
+      (*pages)[g]->setActive(static_cast<int>(g) == group);
+      (*tabs)[g]->colour =
+          static_cast<int>(g) == group ? ui::kButtonColour : ui::kQuietButtonColour;
+    }
+  };
+  for (int g = 0; g < groups; ++g) {
+    const std::string name = std::to_string(g * 10 + 1) + "-" + std::to_string(g * 10 + 10);
+    tabs->push_back(&ui::button(
+        engine, "Group" + std::to_string(g + 1) + "Tab", &home, "group." + std::to_string(g + 1),
+        name, kLeft + static_cast<float>(g) * (tabWidth + tabGap), kTabsTop, tabWidth, kTabHeight,
+        [showGroup, g] { showGroup(g); }, ui::kQuietButtonColour));
+    GameObject& page = engine.createObject("Group" + std::to_string(g + 1), &home);
+    page.addComponent<platform::UiRect>(kLeft, kThemeTop, kWidth, 220.0f);
+    pages->push_back(&page);
+    ui::text(engine, "Theme", &page,
+             "Levels " + name + (g < 6 ? std::string(": ") + kGroupThemes[g] : std::string()),
+             kLeft, kThemeTop, kWidth, 28, 18.0f)
+        .colour = ui::kCaptionColour;
   }
-  const float gridEnd = kGridTop + grid.totalHeight(static_cast<int>(numbers.size()));
+  for (int number : numbers) {
+    const int group = number / 10;
+    if (group >= groups) continue;
+    const int place = number % 10, column = place % 5, row = place / 5;
+    const float x = kLeft + static_cast<float>(column) * (kButtonSize + kButtonGap);
+    const float y = kPageTop + static_cast<float>(row) * (kButtonSize + kButtonGap);
+    const LevelProgress progress = progressOf(settings, number);
+    const bool inPar = progress.withinPar(levels.par(number));
+    GameObject* page = (*pages)[static_cast<std::size_t>(group)];
+    ui::button(
+        engine, "Level" + std::to_string(number), page, "level." + std::to_string(number),
+        std::to_string(number + 1), x, y, kButtonSize, kButtonSize,
+        [&menu, number] { menu.LoadGame(number); },
+        inPar               ? kParColour
+        : progress.finished ? kFinishedColour
+                            : ui::kButtonColour);
+    if (progress.finished) {
+      // \u2605 a star, \u2713 a tick, in the corner of the button.
+      ui::text(engine, "Mark" + std::to_string(number), page, inPar ? "\u2605" : "\u2713", x + 52,
+               y + 2, 30, 28, 20.0f, platform::TextAlign::Right);
+    }
+    if (!progress.finished && openGroup < 0) openGroup = group;
+  }
+  showGroup(openGroup < 0 ? groups - 1 : openGroup);
+  const float gridEnd = kPageTop + 2 * kButtonSize + kButtonGap;
 
   // The versus switch: one button turns versus mode on, the other, in its place, off again; the
   // one shown tells the state. With versus on the series buttons take the place of their hint.
@@ -138,7 +165,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   platform::Text& versusHint =
       ui::text(engine, "VersusHint", &home, "beat the records everyone shares", kLeft,
                kVersusRow + 36, 300, 28, 17.0f, platform::TextAlign::Left);
-  versusHint.colour = kCaptionColour;
+  versusHint.colour = ui::kCaptionColour;
   platform::Button& versusOn = ui::button(engine, "VersusOn", &home, "vs.on", "Off", 380,
                                           kVersusRow, 130, 64, {}, ui::kQuietButtonColour);
   platform::Button& versusOff = ui::button(engine, "VersusOff", &home, "vs.off", "On", 380,
@@ -148,7 +175,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   platform::Text& seriesHint =
       ui::text(engine, "SeriesHint", &home, "Switch versus on to play a series of levels", kLeft,
                kSeriesRow, kWidth, 76, 19.0f);
-  seriesHint.colour = kCaptionColour;
+  seriesHint.colour = ui::kCaptionColour;
   ui::text(engine, "BestOf", &seriesRow, "Best of", kLeft, kSeriesRow, 110, 76, 24.0f,
            platform::TextAlign::Left);
   const auto showVersus = [&versusOn, &versusOff, &seriesRow, &seriesHint](bool on) {
@@ -221,7 +248,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
 
   ui::text(engine, "Hint", &home, "Esc quits", kLeft, kTypedRow + 68, 220, 24, 15.0f,
            platform::TextAlign::Left)
-      .colour = kCaptionColour;
+      .colour = ui::kCaptionColour;
 
   // The record panel: the record of the chosen row, and the button that starts the series. Both
   // it and the loading panel must be findable when the menu starts.
@@ -233,11 +260,12 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   (*seriesName)->colour = kVersusColour;
   GameObject& gameMenu = engine.createObject("GameMenu", &history);
   GameObject& steps = engine.createObject("Steps", &gameMenu);
-  ui::text(engine, "StepCaption", &steps, "STEPS", 60, 392, 200, 28, 18.0f).colour = kCaptionColour;
+  ui::text(engine, "StepCaption", &steps, "STEPS", 60, 392, 200, 28, 18.0f).colour =
+      ui::kCaptionColour;
   ui::text(engine, "StepText", &steps, "0", 60, 420, 200, 70, 52.0f);
   GameObject& timer = engine.createObject("Timer", &gameMenu);
   ui::text(engine, "TimerCaption", &timer, "SECONDS", 280, 392, 200, 28, 18.0f).colour =
-      kCaptionColour;
+      ui::kCaptionColour;
   ui::text(engine, "TimerText", &timer, "0", 280, 420, 200, 70, 52.0f);
   ui::button(engine, "PlaySeries", &history, "vs.play", "Play", 90, 530, 360, 80,
              [&menu] { menu.LoadVsMode(); });

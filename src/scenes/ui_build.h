@@ -17,6 +17,7 @@ inline constexpr Colour kPanelColour{0.06f, 0.07f, 0.10f, 0.92f};
 inline constexpr Colour kButtonColour{0.25f, 0.55f, 0.85f, 1.0f};
 inline constexpr Colour kQuietButtonColour{0.30f, 0.33f, 0.40f, 1.0f};
 inline constexpr Colour kTextColour{0.95f, 0.95f, 0.97f, 1.0f};
+inline constexpr Colour kCaptionColour{0.66f, 0.69f, 0.76f, 1.0f};
 
 inline GameObject& panel(platform::Engine& engine, std::string name, GameObject* parent, float x,
                          float y, float w, float h, Colour background = kPanelColour,

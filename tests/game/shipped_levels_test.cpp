@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -311,12 +312,63 @@ TEST(ShippedLevels, EachIsSolvedByItsRecordedSolutionTappedOrHeld) {
   }
 }
 
-TEST(ShippedLevels, AllLoadWithoutErrors) {
+TEST(ShippedLevels, AllSixtyLoadWithoutErrors) {
   Playthrough play;
-  const std::vector<int> numbers = play.game().levels().numbers();
-  EXPECT_GE(numbers.size(), 10u) << "a whole first group of ten";
-  for (int number = 0; number <= numbers.back(); ++number) {
+  EXPECT_EQ(play.game().levels().numbers().size(), 60u);
+  for (int number = 0; number < 60; ++number) {
     EXPECT_NE(play.game().levels().level(number), nullptr) << play.game().levels().problem(number);
+  }
+}
+
+// What the levels teach, group by group, as their stored solutions show it: boxes of every size,
+// the turnstiles of every shape with both carries, arms brought to rest over water, turnstiles
+// and boxes in one level; and each group opens easier than the one before it ended.
+TEST(ShippedLevels, TheSixtyMakeACurveThatTeachesEveryPiece) {
+  Playthrough play;
+  const LevelLibrary& levels = play.game().levels();
+  std::set<Footprint> footprints;
+  std::set<std::pair<int, bool>> shapes;  // arms, straight
+  int singles = 0, doubles = 0, ontoWater = 0, boxesAndTurns = 0;
+  for (int number = 0; number < 60; ++number) {
+    const LevelDefinition* level = levels.definition(number);
+    ASSERT_NE(level, nullptr) << number;
+    for (const LevelBox& box : level->boxes) footprints.insert(box.footprint);
+    for (const LevelHurdle& hurdle : level->hurdles) {
+      shapes.insert({hurdle.armCount, hurdle.straight});
+      EXPECT_GE(number, 30) << "turnstiles come with the fourth group";
+    }
+    const solver::BoardModel model(*level);
+    const auto moves = solver::movesOf(model, level->solution);
+    ASSERT_TRUE(moves) << number;
+    solver::State state = model.start();
+    bool pushed = false, turned = false;
+    for (const solver::Move& move : *moves) {
+      solver::Outcome outcome{};
+      const solver::State before = state;
+      state = *model.step(state, move.figure, move.step, &outcome);
+      singles += outcome == solver::Outcome::TurnedSingle;
+      doubles += outcome == solver::Outcome::TurnedDouble;
+      const bool turn =
+          outcome == solver::Outcome::TurnedSingle || outcome == solver::Outcome::TurnedDouble;
+      ontoWater += turn && model.armsOnWater(state) > model.armsOnWater(before);
+      turned = turned || turn;
+      pushed =
+          pushed || outcome == solver::Outcome::Pushed || outcome == solver::Outcome::PushedAndSank;
+    }
+    boxesAndTurns += pushed && turned;
+  }
+  EXPECT_EQ(footprints.size(), static_cast<std::size_t>(kFootprintCount)) << "every box size";
+  EXPECT_EQ(shapes, (std::set<std::pair<int, bool>>{
+                        {1, false}, {2, true}, {2, false}, {3, false}, {4, false}}))
+      << "all five turnstile shapes";
+  EXPECT_GT(singles, 0);
+  EXPECT_GT(doubles, 0);
+  EXPECT_GE(ontoWater, 5) << "arms brought to rest over water";
+  EXPECT_GE(boxesAndTurns, 5) << "turnstiles and boxes working together";
+  for (int group = 1; group < 6; ++group) {
+    EXPECT_LT(*levels.par(10 * group), *levels.par(10 * group - 1))
+        << "level " << 10 * group << " opens its group easier than level " << 10 * group - 1
+        << " ended the last";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -191,9 +192,13 @@ TEST(MainMenu, EachSeriesButtonDrawsEveryRowAboutEquallyOften) {
   }
 }
 
-TEST(MainMenu, SixtyLevelButtonsStillFitAboveTheVersusSwitch) {
+// The levels come in groups of ten, a page each. However many levels there are, every page's
+// buttons lie below the title and the tabs and above the versus switch, apart, and big enough for
+// a thumb; every level has its button on its group's page.
+TEST(MainMenu, EachGroupOfTenHasAPageOfThumbSizedButtonsAboveTheVersusSwitch) {
   for (int levels : {10, 13, 30, 60}) {
     Playthrough play;
+    for (int n = 10; n < 70; ++n) play.game().levels().loadText(n, "no map");  // only 0 to 9
     for (int n = 10; n < levels; ++n) {
       // A figure for each spawn marker the level number asks for.
       std::string figures = "1234";
@@ -202,29 +207,72 @@ TEST(MainMenu, SixtyLevelButtonsStillFitAboveTheVersusSwitch) {
       ASSERT_FALSE(play.game().levels().loadText(n, wall + "\n#" + figures + "E#\n" + wall + "\n"));
     }
     play.run("start\nframes 1");
-    std::vector<const platform::UiRect*> rects;
-    for (int n = 0; n < levels; ++n) {
-      platform::GameObject* button = play.engine().find("Level" + std::to_string(n));
-      ASSERT_NE(button, nullptr) << n;
-      rects.push_back(button->getComponent<platform::UiRect>());
-    }
     const platform::UiRect* versusSwitch =
         play.engine().find("VersusOn")->getComponent<platform::UiRect>();
-    for (std::size_t i = 0; i < rects.size(); ++i) {
-      const platform::UiRect& r = *rects[i];
-      EXPECT_GE(r.x, 0.0f);
-      EXPECT_LE(r.x + r.w, platform::kCanvasWidth);
-      EXPECT_GE(r.y, 140.0f) << "below the title";
-      EXPECT_LT(r.y + r.h, versusSwitch->y) << levels << " levels, button " << i;
-      EXPECT_GE(std::min(r.w, r.h), 28.0f) << "big enough to tap";
-      for (std::size_t j = 0; j < i; ++j) {
-        const platform::UiRect& o = *rects[j];
-        const bool apart =
-            r.x >= o.x + o.w || o.x >= r.x + r.w || r.y >= o.y + o.h || o.y >= r.y + r.h;
-        EXPECT_TRUE(apart) << levels << " levels: buttons " << j << " and " << i << " overlap";
+    const int groups = (levels + 9) / 10;
+    for (int group = 1; group <= groups; ++group) {
+      SCOPED_TRACE(std::to_string(levels) + " levels, group " + std::to_string(group));
+      play.run("click group." + std::to_string(group) + "\nframes 1");
+      for (int other = 1; other <= groups; ++other) {
+        EXPECT_EQ(play.engine().find("Group" + std::to_string(other)) != nullptr, other == group);
+      }
+      std::vector<const platform::UiRect*> rects;
+      for (int n = (group - 1) * 10; n < std::min(levels, group * 10); ++n) {
+        platform::GameObject* button = play.engine().find("Level" + std::to_string(n));
+        ASSERT_NE(button, nullptr) << n;
+        rects.push_back(button->getComponent<platform::UiRect>());
+      }
+      for (std::size_t i = 0; i < rects.size(); ++i) {
+        const platform::UiRect& r = *rects[i];
+        EXPECT_GE(r.x, 0.0f);
+        EXPECT_LE(r.x + r.w, platform::kCanvasWidth);
+        EXPECT_GE(r.y, 210.0f) << "below the title and the tabs";
+        EXPECT_LT(r.y + r.h, versusSwitch->y) << "button " << i;
+        EXPECT_GE(std::min(r.w, r.h), 80.0f) << "big enough for a thumb";
+        for (std::size_t j = 0; j < i; ++j) {
+          const platform::UiRect& o = *rects[j];
+          const bool apart =
+              r.x >= o.x + o.w || o.x >= r.x + r.w || r.y >= o.y + o.h || o.y >= r.y + r.h;
+          EXPECT_TRUE(apart) << "buttons " << j << " and " << i << " overlap";
+        }
       }
     }
   }
+}
+
+TEST(MainMenu, AFinishedLevelIsMarkedAndOneFinishedInParIsMarkedDifferently) {
+  Playthrough play;
+  const std::optional<int> par = play.game().levels().par(3);
+  ASSERT_TRUE(par);
+  play.run("settings Finished2=1 BestSteps2=" + std::to_string(*play.game().levels().par(2) + 4) +
+           " Finished3=1 BestSteps3=" + std::to_string(*par) + "\nstart\nframes 1");
+  const auto mark = [&](int n) -> std::string {
+    platform::GameObject* found = play.engine().find("Mark" + std::to_string(n));
+    return found ? found->getComponent<platform::Text>()->text : "";
+  };
+  EXPECT_EQ(mark(1), "") << "not finished";
+  EXPECT_EQ(mark(2), "\u2713") << "finished, above par";
+  EXPECT_EQ(mark(3), "\u2605") << "finished in par";
+  const auto colour = [&](int n) {
+    return play.engine()
+        .find("Level" + std::to_string(n))
+        ->getComponent<platform::Button>()
+        ->colour;
+  };
+  EXPECT_NE(colour(1), colour(2));
+  EXPECT_NE(colour(2), colour(3));
+  EXPECT_NE(colour(1), colour(3));
+}
+
+TEST(MainMenu, OpensOnTheGroupOfTheFirstLevelNotYetFinished) {
+  Playthrough play;
+  std::string finished = "settings";
+  for (int n = 0; n < 23; ++n) finished += " Finished" + std::to_string(n) + "=1";
+  play.run(finished + "\nstart\nframes 1");
+  EXPECT_EQ(play.engine().find("Group1"), nullptr);
+  EXPECT_NE(play.engine().find("Group3"), nullptr) << "level 24 is the first not finished";
+  play.run("click level.25\nframes 14");
+  EXPECT_EQ(play.game().settings().getInt("LEVEL"), 25);
 }
 
 TEST(MainMenu, EscapeQuits) {
