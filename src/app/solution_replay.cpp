@@ -123,6 +123,12 @@ bool SolutionReplay::play(char move) {
     frame();
     arrow->release();
     waitForRest();
+    if (completed_) {
+      // The level controller handles the completion in its next frame tick (the win screen, the
+      // next level, the player's progress) before anything else is asked of the game.
+      frame();
+      frame();
+    }
     const int after = completed_ ? completedSteps_ : level->countStep;
     if (after != before + 1) {
       problem_ = after == before ? "figure " + std::to_string(k) + " could not take the step"
@@ -189,12 +195,6 @@ ReplayReport SolutionReplay::playAll(const std::string& solution) {
     }
   }
   for (int i = 0; i < 3 && !completed_; ++i) frame();
-  // The level controller handles the completion in its next frame tick: the win screen, the
-  // next level, the player's progress.
-  if (completed_) {
-    frame();
-    frame();
-  }
   report.completed = completed_;
   if (completed_) {
     report.steps = completedSteps_;

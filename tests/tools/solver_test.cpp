@@ -187,6 +187,25 @@ TEST(Solver, ChecksWhetherOneFigureCanLeaveWhileTheOthersStandStill) {
   EXPECT_EQ(*replayed, together.moves);
 }
 
+TEST(Solver, AmongTheShortestSolutionsPicksOneWithTheFewestChangesOfFigure) {
+  // Two figures with a corridor each: the plain search may switch between them at every step;
+  // the fewest changes is none, as control passes to figure 2 when figure 1 leaves.
+  const auto level = [] {
+    game::LevelParseResult result =
+        game::parseLevel("########\n#1....E#\n########\n#2....E#\n########\n", "fixture", 5);
+    return std::get<game::LevelDefinition>(result);
+  }();
+  const BoardModel model(level);
+  const SearchResult plain = solve(model), fewest = solveWithFewestChanges(model);
+  ASSERT_TRUE(plain.solved);
+  ASSERT_TRUE(fewest.solved);
+  EXPECT_EQ(fewest.par(), plain.par());
+  EXPECT_EQ(solutionText(fewest.moves, 2), "RRRRRRRRRR");
+  const auto replayed = movesOf(model, solutionText(fewest.moves, 2));
+  ASSERT_TRUE(replayed);
+  EXPECT_EQ(*replayed, fewest.moves);
+}
+
 TEST(Solver, ReadsAStoredSolutionBackIntoMoves) {
   const auto level = [] {
     game::LevelParseResult result =
