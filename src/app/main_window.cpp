@@ -27,6 +27,9 @@ struct CommandLine {
   std::string scriptPath;
   bool verbose = false;
   bool help = false;
+  // The window's size in pixels, when asked for (--size WIDTHxHEIGHT).
+  int width = 0;
+  int height = 0;
   std::string error;
 };
 
@@ -41,6 +44,24 @@ CommandLine parseCommandLine(int argc, char** argv) {
       line.screenshotPath = argv[++i];
     } else if (argument == "--script" && hasValue) {
       line.scriptPath = argv[++i];
+    } else if (argument == "--size" && hasValue) {
+      const std::string size = argv[++i];
+      const std::size_t cross = size.find('x');
+      std::size_t usedWidth = 0, usedHeight = 0;
+      try {
+        if (cross != std::string::npos) {
+          line.width = std::stoi(size.substr(0, cross), &usedWidth);
+          line.height = std::stoi(size.substr(cross + 1), &usedHeight);
+        }
+      } catch (const std::exception&) {
+        usedWidth = 0;
+      }
+      if (cross == std::string::npos || usedWidth != cross || usedWidth == 0 ||
+          usedHeight != size.size() - cross - 1 || line.width < 100 || line.height < 100 ||
+          line.width > 8192 || line.height > 8192) {
+        line.error = "--size wants WIDTHxHEIGHT in pixels, from 100 to 8192 each: " + size;
+        return line;
+      }
     } else if (argument == "--verbose") {
       line.verbose = true;
     } else {
@@ -55,8 +76,11 @@ CommandLine parseCommandLine(int argc, char** argv) {
 }
 
 void printUsage(std::ostream& out, const char* program) {
-  out << "Usage: " << program << " [--verbose] [--screenshot FILE.png [--script FILE]]\n"
+  out << "Usage: " << program
+      << " [--verbose] [--size WxH] [--screenshot FILE.png [--script FILE]]\n"
       << "  (no options)          play the game in a window\n"
+      << "  --size WxH            the window's size in pixels (540x960 unless told; the canvas\n"
+      << "                        takes the window's shape, 9:16 to 9:21 or landscape)\n"
       << "  --screenshot FILE     draw the main menu's first frame to FILE (a PNG) and exit\n"
       << "  --script FILE         with --screenshot: play the script first (its dumps go to\n"
       << "                        standard output), then draw the frame it ends on\n"
@@ -87,8 +111,18 @@ std::string dataFolder(platform::Services& services) {
   return folder;
 }
 
-int playInWindow(app::GameApp& game) {
-  platform::DesktopWindow window(game.engine());
+// The window options the command line asks for.
+platform::DesktopWindowOptions windowOptions(const CommandLine& line) {
+  platform::DesktopWindowOptions options;
+  if (line.width > 0) {
+    options.windowWidth = line.width;
+    options.windowHeight = line.height;
+  }
+  return options;
+}
+
+int playInWindow(app::GameApp& game, const CommandLine& line) {
+  platform::DesktopWindow window(game.engine(), windowOptions(line));
   game.start();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 lastFrame = SDL_GetPerformanceCounter();
@@ -109,7 +143,7 @@ int playInWindow(app::GameApp& game) {
 }
 
 int drawScreenshot(app::GameApp& game, const CommandLine& line) {
-  platform::DesktopWindowOptions options;
+  platform::DesktopWindowOptions options = windowOptions(line);
   options.hidden = true;
   options.music = false;
   platform::DesktopWindow window(game.engine(), options);
@@ -154,7 +188,7 @@ int main(int argc, char** argv) {
     }
     app::GameApp game(options);
     const int status =
-        line.screenshotPath.empty() ? playInWindow(game) : drawScreenshot(game, line);
+        line.screenshotPath.empty() ? playInWindow(game, line) : drawScreenshot(game, line);
     SDL_Quit();
     return status;
   } catch (const std::exception& failure) {

@@ -225,6 +225,7 @@ void Block::BoxMove(GameObject& player) {
     figure->speed = std::min(figure->speed, speed);
     carriedFigure = player.ref();
   }
+  engine().feedback().report(platform::Cue::Push, gameObject(), nextPos);
   if (moveUp) {
     figure->destination = {p.ux, p.uy, 0.0f};
   } else if (moveDown) {
@@ -285,6 +286,7 @@ void Block::sinkCheck() {
     sprite->colour = {1.0f, 1.0f, 1.0f, 0.75f};
   }
   if (platform::Animator* animator = turnAnimatorOf(box)) animator->setBool(kTurnParameter, true);
+  engine().feedback().report(platform::Cue::Sink, box);
   if (!MainMenu && undo) {
     std::array<WaterPair, 9> pairs{};
     for (int k = 0; k < probes; ++k) {

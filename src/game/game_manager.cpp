@@ -127,12 +127,14 @@ void GameManager::frameTick() {
         ++count;
       } else {
         ++count;
+        engine().feedback().report(platform::Cue::LevelWon);
         if (shared) shared->LoadVersusMode();
       }
     } else if (level < 30 || level == 39 || level == 49 || level == 59) {
       WinScreen();
       ++count;
     } else {
+      engine().feedback().report(platform::Cue::LevelWon);
       Next();  // the scene load ends the level
     }
   } else if ((twoPlayer && count == 2) || (threePlayer && count == 3) ||
@@ -170,6 +172,7 @@ void GameManager::Home() {
 }
 
 void GameManager::WinScreen() {
+  engine().feedback().report(platform::Cue::LevelWon);
   show(winScreen, true);
   setText(winSteps, std::to_string(countStep));
   setText(winTime, formatTime(timercheck));
@@ -182,6 +185,7 @@ void GameManager::WinScreen() {
 void GameManager::VersusWinScreen() {
   if (versus::_versus) versus::_versus->RecordCheck();
   const bool won = versus::_versus && versus::_versus->win;
+  engine().feedback().report(won ? platform::Cue::SeriesWon : platform::Cue::SeriesLost);
   show(won ? winText : loseText, true);
   show(versusWinScreen, true);
 }

@@ -334,6 +334,7 @@ void MoveParent::sixRotation(GameObject& player) {
 }
 
 void MoveParent::RotateParent(float rotation, GameObject& player, bool single) {
+  if (parent) engine().feedback().report(platform::Cue::Turn, *parent, {0.0f, 0.0f, rotation});
   startRoutine(Rotation(rotation, &player));
   auto* figure = player.getComponent<Move>();
   if (single) {

@@ -191,12 +191,30 @@ void Engine::unloadScene() {
   compactLists();
 }
 
+// --- Canvas ---
+
+void Engine::setCanvas(CanvasSize size) {
+  if (size == canvas_) return;
+  canvas_ = size;
+  // A layout may create or remove nothing, but the list is copied all the same.
+  const std::vector<GameObject*> objects = order_;
+  for (GameObject* object : objects) {
+    if (object == nullptr) continue;
+    for (const auto& component : object->components()) {
+      if (const auto* layout = dynamic_cast<const CanvasLayout*>(component.get())) {
+        if (layout->apply) layout->apply(canvas_);
+      }
+    }
+  }
+}
+
 // --- Frame loop ---
 
 void Engine::runFrame(float deltaTime) {
   deltaTime_ = deltaTime;
   time_ += static_cast<double>(deltaTime);
   ++frameCount_;
+  feedback_.setTime(time_);
   input_.beginFrame();
   routeKeysToButtons();
   runPosted();

@@ -29,6 +29,8 @@
 #include <vector>
 
 #include "platform/behaviour.h"
+#include "platform/canvas.h"
+#include "platform/feedback.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/physics.h"
@@ -122,6 +124,16 @@ class Engine {
   Services& services() { return services_; }
   SettingsStore& settings() { return settings_; }
   CloudStorage& cloud() { return cloud_; }
+  // What happened in play lately, for the front end's sounds and effects (feedback.h).
+  Feedback& feedback() { return feedback_; }
+  const Feedback& feedback() const { return feedback_; }
+
+  // --- Canvas ---
+  // The size of the canvas the user interface is laid out on (canvas.h).
+  const CanvasSize& canvas() const { return canvas_; }
+  // A front end's new canvas size: every CanvasLayout of the scene lays the scene out again.
+  // Run it between frames.
+  void setCanvas(CanvasSize size);
 
   // --- Used by GameObject, Behaviour and the colliders ---
   GameObject* resolve(std::uint32_t index, std::uint32_t generation) const;
@@ -161,6 +173,8 @@ class Engine {
   CloudStorage& cloud_;
   Physics physics_;
   Input input_;
+  Feedback feedback_;
+  CanvasSize canvas_;
   std::array<ObjectRef, kKeyCount> keyButtons_;  // the button each held key pressed
 
   std::vector<Slot> slots_;

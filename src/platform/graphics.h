@@ -28,10 +28,29 @@ class Sprite : public Component {
  public:
   SpriteShape shape = SpriteShape::Rect;
   Colour colour;
+  // The line drawn round the shape (figures, boxes, hurdle arms); none while its alpha is 0.
+  Colour outline{0.0f, 0.0f, 0.0f, 0.0f};
+  // Which of a shape's looks: figures 0 to 3 differ in outline (round, square, pointed,
+  // six-sided), so that they tell apart by more than colour.
+  int variant = 0;
   int sortingOrder = 0;  // higher is drawn later, on top
   float width = 1.0f;
   float height = 1.0f;
   Vec3 offset;
+  // A figure's sprite: the object that is shown while the figure is steered (its control set).
+  // Where two or more such figures are on the board, the steered one is drawn with a ring.
+  ObjectRef steeredWhileShown;
+  Colour ringColour{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+// How a box's sprite settles when its "Turn" parameter is set: it goes down into `water` with a
+// splash and comes to lie as `floor`, over `seconds`. Drawing only: the game's state changed at
+// once. Sits on the object of the sprite.
+class SinkingLook : public Component {
+ public:
+  Colour water;
+  Colour floor;
+  float seconds = 0.45f;
 };
 
 // Named integer and boolean parameters that drive an object's animation.

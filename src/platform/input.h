@@ -36,6 +36,12 @@ class Input {
     queueKeyDown(key);
     queueKeyUp(key);
   }
+  // Whether the player has a keyboard at hand, so that hints naming keys make sense. Front ends
+  // say so: a desktop starts with one, a touch on the screen means a phone in the hand, and a
+  // key pressed means a keyboard again.
+  bool keyboardInUse() const { return keyboardInUse_; }
+  void setKeyboardInUse(bool inUse) { keyboardInUse_ = inUse; }
+
   // Lets go of every key that is held or about to be (the window lost the keyboard).
   void queueReleaseAll() {
     for (Key key : kAllKeys) queueKeyUp(key);
@@ -77,6 +83,7 @@ class Input {
   std::array<bool, kKeyCount> wentDown_{};
   std::array<bool, kKeyCount> wentUp_{};
   std::vector<std::pair<Key, bool>> pending_;
+  bool keyboardInUse_ = false;
 };
 
 }  // namespace platform

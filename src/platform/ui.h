@@ -1,8 +1,8 @@
 // The user-interface toolkit: screen rectangles, panels, texts, buttons and a text field.
 //
-// The screen is a portrait canvas of kCanvasWidth x kCanvasHeight logical pixels with (0, 0) at
-// the top left; front ends scale it to their window. A panel is shown or hidden through its
-// object's active flag, and so is everything under it.
+// The screen is a canvas of logical pixels with (0, 0) at the top left, whose size the engine
+// keeps (Engine::canvas(), canvas.h); front ends scale it to their window. A panel is shown or
+// hidden through its object's active flag, and so is everything under it.
 #pragma once
 
 #include <functional>
@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/input.h"
 #include "platform/object.h"
 
 namespace platform {
-
-inline constexpr float kCanvasWidth = 540.0f;
-inline constexpr float kCanvasHeight = 960.0f;
 
 // Where a user-interface element sits on the canvas.
 class UiRect : public Component {
@@ -43,6 +41,9 @@ class Text : public Component {
   float fontSize = 28.0f;
   Colour colour{1.0f, 1.0f, 1.0f, 1.0f};
   TextAlign align = TextAlign::Centre;
+  // A hint that speaks of keys ("Esc quits"): drawn only while a keyboard is in use
+  // (Input::keyboardInUse), so a phone never shows it.
+  bool keyboardOnly = false;
 };
 
 // A button that calls its handlers when pressed, released or clicked. Events on a button that is
@@ -56,6 +57,10 @@ class Button : public Component {
   // A key that works this button as a finger would: going down presses it, going up releases
   // and clicks it. The engine gives the key to the topmost such button that a tap could reach.
   std::optional<Key> shortcut;
+  // Buttons that share a slide group (not 0) hand a finger on to each other: a finger that went
+  // down on one and slides onto another lets go of the first and holds the second, as a thumb
+  // rolls across a pad of arrows without lifting.
+  int slideGroup = 0;
   Colour colour{0.25f, 0.55f, 0.85f, 1.0f};
   std::vector<std::function<void()>> onClick;
   std::vector<std::function<void()>> onPress;
@@ -81,10 +86,20 @@ class TextField : public Component {
   void setText(std::string value);  // as if typed: updates the text and calls the handlers
 };
 
-// A source of the game's music; the front end plays music while one is active and enabled.
+// A place on the canvas where a finger's swipe works the arrow keys' buttons: a swipe up
+// presses the button that the Up key would press (keyboardTarget in ui_layers.h) and holds it
+// until the finger lifts, so a held swipe walks on as a held arrow does. A swipe that turns
+// lets go of the first button and presses the new direction's.
+class SwipeArea : public Component {};
+
+// A source of sound. The clip kMusicClip is the game's music, played while an active, enabled
+// source of it exists; kEffectsClip stands for the short sounds of what happens in play
+// (feedback.h), heard while an active, enabled source of it exists.
+inline constexpr const char* kMusicClip = "music";
+inline constexpr const char* kEffectsClip = "effects";
 class AudioSource : public Component {
  public:
-  std::string clip = "music";
+  std::string clip = kMusicClip;
   bool enabled = true;
 };
 

@@ -45,7 +45,7 @@ inline std::vector<GameObject*> uiDrawOrder(const Engine& engine) {
 
 // What a pointer can land on. Texts and panels that do not block input are decoration: a pointer
 // passes through them to whatever lies beneath.
-enum class PointerTargetKind { Button, TextField, BlockingPanel };
+enum class PointerTargetKind { Button, TextField, SwipeArea, BlockingPanel };
 
 // The topmost element under a pointer.
 struct PointerTarget {
@@ -56,7 +56,8 @@ struct PointerTarget {
 };
 
 // The topmost element of `drawOrder` whose UiRect holds the canvas point, or nothing. An object
-// that is both a button and something else counts as the button, then as the text field. A button
+// that is both a button and something else counts as the button, then as the text field, then as
+// the swipe area. A button
 // that does not accept events still covers what lies beneath it, as it does on screen.
 inline std::optional<PointerTarget> pointerTargetAt(const std::vector<GameObject*>& drawOrder,
                                                     float x, float y) {
@@ -70,6 +71,9 @@ inline std::optional<PointerTarget> pointerTargetAt(const std::vector<GameObject
     }
     if (TextField* field = object->getComponent<TextField>()) {
       return PointerTarget{object, PointerTargetKind::TextField, nullptr, field};
+    }
+    if (object->getComponent<SwipeArea>() != nullptr) {
+      return PointerTarget{object, PointerTargetKind::SwipeArea, nullptr, nullptr};
     }
     for (const auto& component : object->components()) {
       const auto* panel = dynamic_cast<const Panel*>(component.get());

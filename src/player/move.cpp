@@ -6,6 +6,7 @@
 #include "game/scene_names.h"
 #include "hurdles/move_parent.h"
 #include "platform/engine.h"
+#include "platform/feedback.h"
 #include "platform/physics.h"
 #include "versus/versus.h"
 
@@ -113,9 +114,15 @@ void Move::move() {
   }
   // A request made on the way stays pending with its flags.
   if ((destination - gameObject().position()).squaredLength() != 0.0f || !canMove) return;
+  const Vec3 direction = nextPos;
   if (Valid()) {
     if (gameManager) ++gameManager->countStep;
     destination = gameObject().position() + nextPos;
+    engine().feedback().report(platform::Cue::Step, gameObject(), direction);
+  } else if (gameObject().activeSelf() &&
+             (destination - gameObject().position()).squaredLength() == 0.0f) {
+    // Nothing took the step: no box set off, no turnstile turned, no exit took the figure.
+    engine().feedback().report(platform::Cue::Blocked, gameObject(), direction);
   }
   canMove = false;
 }
@@ -167,6 +174,7 @@ bool Move::Valid() {
     if (tag == figureTag) return false;
   }
   if (tag == kTagExit) {
+    engine().feedback().report(platform::Cue::Exit, figure, direction);
     up = down = left = right = false;
     if (gameManager) ++gameManager->count;
     SingleJump();

@@ -1,5 +1,7 @@
 #include "scenes/gameplay_scene.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "game/game_manager.h"
@@ -10,6 +12,8 @@
 #include "platform/settings.h"
 #include "player/move.h"
 #include "scenes/level_library.h"
+#include "scenes/palette.h"
+#include "scenes/screen_layout.h"
 #include "scenes/ui_build.h"
 
 namespace game {
@@ -19,10 +23,7 @@ namespace {
 using platform::Colour;
 using platform::GameObject;
 
-constexpr Colour kFigureColours[4] = {{0.95f, 0.55f, 0.20f, 1.0f},
-                                      {0.35f, 0.70f, 0.95f, 1.0f},
-                                      {0.70f, 0.45f, 0.90f, 1.0f},
-                                      {0.45f, 0.85f, 0.45f, 1.0f}};
+using Placements = ui::Placements<GameplayLayout>;
 
 constexpr Colour kHintColour{0.98f, 0.88f, 0.52f, 1.0f};
 
@@ -35,7 +36,10 @@ GameObject& createFigure(platform::Engine& engine, int k) {
   figure.addComponent<platform::BoxCollider2D>(0.8f, 0.8f);
   auto& look = figure.addComponent<platform::Sprite>();
   look.shape = platform::SpriteShape::Figure;
-  look.colour = kFigureColours[k - 1];
+  look.colour = palette::kFigures[static_cast<std::size_t>(k - 1)];
+  look.outline = palette::kOutline;
+  look.variant = palette::kFigureVariants[static_cast<std::size_t>(k - 1)];
+  look.ringColour = palette::kSteeredRing;
   look.sortingOrder = 5;
   look.width = 0.8f;
   look.height = 0.8f;
@@ -46,35 +50,40 @@ GameObject& createFigure(platform::Engine& engine, int k) {
 
 namespace {
 
-// The four arrow buttons that steer one figure; pressing holds the arrow, releasing lets go.
-GameObject& makeControlSet(platform::Engine& engine, GameObject& canvas, int k, Move& move) {
+// The four arrow buttons that steer one figure; pressing holds the arrow, releasing lets go. A
+// thumb may slide from one arrow to the next without lifting.
+GameObject& makeControlSet(platform::Engine& engine, Placements& at, GameObject& canvas, int k,
+                           Move& move) {
   GameObject& set = engine.createObject("Controls" + std::to_string(k), &canvas);
-  set.addComponent<platform::UiRect>(0.0f, 660.0f, 340.0f, 300.0f);
+  set.addComponent<platform::UiRect>();
   set.addComponent<platform::Panel>();  // transparent; shown while its figure is steered
+  at(set, &GameplayLayout::controls);
   const std::string prefix = "player" + std::to_string(k) + ".";
-  const Colour colour = kFigureColours[k - 1];
+  const Colour colour = palette::kFigures[static_cast<std::size_t>(k - 1)];
   struct Arrow {
     const char* name;
     const char* label;
-    float x, y;
+    Rect GameplayLayout::*place;
     platform::Key key;
     void (Move::*press)();
     void (Move::*release)();
   };
-  const Arrow arrows[4] = {
-      {"up", "\xe2\x96\xb2", 120, 672, platform::Key::Up, &Move::OnClickUp, &Move::OnReleaseUp},
-      {"down", "\xe2\x96\xbc", 120, 862, platform::Key::Down, &Move::OnClickDown,
-       &Move::OnReleaseDown},
-      {"right", "\xe2\x96\xb6", 222, 767, platform::Key::Right, &Move::OnClickRight,
-       &Move::OnReleaseRight},
-      {"left", "\xe2\x97\x80", 18, 767, platform::Key::Left, &Move::OnClickLeft,
-       &Move::OnReleaseLeft}};
+  const Arrow arrows[4] = {{"up", "\xe2\x96\xb2", &GameplayLayout::up, platform::Key::Up,
+                            &Move::OnClickUp, &Move::OnReleaseUp},
+                           {"down", "\xe2\x96\xbc", &GameplayLayout::down, platform::Key::Down,
+                            &Move::OnClickDown, &Move::OnReleaseDown},
+                           {"right", "\xe2\x96\xb6", &GameplayLayout::right, platform::Key::Right,
+                            &Move::OnClickRight, &Move::OnReleaseRight},
+                           {"left", "\xe2\x97\x80", &GameplayLayout::left, platform::Key::Left,
+                            &Move::OnClickLeft, &Move::OnReleaseLeft}};
   for (const Arrow& arrow : arrows) {
-    platform::Button& button =
-        ui::button(engine, std::string("Arrow_") + arrow.name, &set, prefix + arrow.name,
-                   arrow.label, arrow.x, arrow.y, 100.0f, 88.0f, {}, colour);
-    // The arrow keys work the arrows of the one set that is shown: the steered figure's.
+    platform::Button& button = at(ui::button(engine, std::string("Arrow_") + arrow.name, &set,
+                                             prefix + arrow.name, arrow.label, {}, colour),
+                                  arrow.place);
+    // The arrow keys work the arrows of the one set that is shown: the steered figure's; so does
+    // a swipe on the board.
     button.shortcut = arrow.key;
+    button.slideGroup = 1;
     auto press = arrow.press;
     auto release = arrow.release;
     button.onPress.push_back([&move, press] { (move.*press)(); });
@@ -83,11 +92,27 @@ GameObject& makeControlSet(platform::Engine& engine, GameObject& canvas, int k, 
   return set;
 }
 
+// A switch of a setting that is 1 while something is off ("Music", "Sound"): each click flips it,
+// shows `offIndicator` while it is off and tells `changed` whether it is now off.
+void settingSwitch(platform::Engine& engine, platform::Button& button, const char* key,
+                   GameObject& offIndicator, std::function<void(bool off)> changed) {
+  const bool off = engine.settings().getInt(key) == 1;
+  offIndicator.setActive(off);
+  button.onClick.push_back([&engine, key, &offIndicator, changed] {
+    const bool nowOff = engine.settings().getInt(key) != 1;
+    engine.settings().setInt(key, nowOff ? 1 : 0);
+    offIndicator.setActive(nowOff);
+    if (changed) changed(nowOff);
+  });
+}
+
 }  // namespace
 
 void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   const bool vsMode = engine.settings().getInt(kVsModeKey) == 1;
   const int levelNumber = engine.settings().getInt(kLevelKey);
+  const auto at = std::make_shared<Placements>(gameplayLayout(engine.canvas()));
+  Placements& place = *at;
 
   GameObject& controller = engine.createObject("GameController");
   controller.setTag(kTagGameController);
@@ -97,6 +122,11 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   GameObject& sound = engine.createObject("Sound");
   sound.addComponent<platform::AudioSource>();
   level.sound = &sound;
+  // The short sounds of play, heard while the "Sound" setting is not 1.
+  GameObject& effects = engine.createObject("Effects");
+  auto& effectsSource = effects.addComponent<platform::AudioSource>();
+  effectsSource.clip = platform::kEffectsClip;
+  effectsSource.enabled = engine.settings().getInt(ui::kSoundKey) != 1;
 
   GameObject* figures[4];
   for (int k = 1; k <= 4; ++k) figures[k - 1] = &createFigure(engine, k);
@@ -106,23 +136,46 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.player4 = figures[3];
 
   GameObject& canvas = engine.createObject("Canvas");
-  canvas.addComponent<platform::UiRect>(0.0f, 0.0f, platform::kCanvasWidth,
-                                        platform::kCanvasHeight);
+  canvas.addComponent<platform::UiRect>();
+  place(canvas, &GameplayLayout::canvasRect);
+  ui::relayoutOnResize<GameplayLayout>(canvas, at, gameplayLayout);
+  // The level's camera fills the board, wherever the layout puts it.
+  at->afterwards = [&engine](const GameplayLayout& l) {
+    for (GameObject* object : engine.objects()) {
+      if (auto* camera = object->getComponent<platform::Camera>()) {
+        camera->viewportX = l.board.x;
+        camera->viewportY = l.board.y;
+        camera->viewportW = l.board.w;
+        camera->viewportH = l.board.h;
+      }
+    }
+  };
 
-  // Top bar: home, restart, steps, time, pause.
-  ui::button(
-      engine, "Home", &canvas, "home", "Home", 10, 22, 84, 52, [&level] { level.Home(); },
-      ui::kQuietButtonColour);
-  ui::button(
-      engine, "Restart", &canvas, "restart", "Restart", 100, 22, 106, 52,
-      [&level] { level.Restart(); }, ui::kQuietButtonColour);
-  ui::text(engine, "StepCaption", &canvas, "STEPS", 212, 8, 110, 20, 15.0f);
-  ui::text(engine, "TimeCaption", &canvas, "TIME", 326, 8, 110, 20, 15.0f);
-  platform::Text& stepText = ui::text(engine, "Step", &canvas, "0", 212, 30, 110, 46, 32.0f);
-  platform::Text& timerText = ui::text(engine, "Timer", &canvas, "00.00", 326, 30, 110, 46, 32.0f);
-  platform::Text& vsStepText = ui::text(engine, "VsStep", &canvas, "0", 212, 30, 110, 46, 32.0f);
+  // The board: a swipe on it works the steered figure's arrows. It lies beneath every control.
+  GameObject& board = engine.createObject("Board", &canvas);
+  board.addComponent<platform::UiRect>();
+  board.addComponent<platform::SwipeArea>();
+  place(board, &GameplayLayout::board);
+
+  // The bar: home, steps, time, pause. Restart is at the other end of the screen, with undo.
+  place(ui::button(
+            engine, "Home", &canvas, "home", "Home", [&level] { level.Home(); },
+            ui::kQuietButtonColour),
+        &GameplayLayout::home);
+  place(ui::text(engine, "StepCaption", &canvas, "STEPS", kSmallestText),
+        &GameplayLayout::stepCaption)
+      .colour = ui::kCaptionColour;
+  place(ui::text(engine, "TimeCaption", &canvas, "TIME", kSmallestText),
+        &GameplayLayout::timeCaption)
+      .colour = ui::kCaptionColour;
+  platform::Text& stepText =
+      place(ui::text(engine, "Step", &canvas, "0", 32.0f), &GameplayLayout::stepValue);
+  platform::Text& timerText =
+      place(ui::text(engine, "Timer", &canvas, "00.00", 32.0f), &GameplayLayout::timeValue);
+  platform::Text& vsStepText =
+      place(ui::text(engine, "VsStep", &canvas, "0", 32.0f), &GameplayLayout::stepValue);
   platform::Text& vsTimerText =
-      ui::text(engine, "VsTimer", &canvas, "00.00", 326, 30, 110, 46, 32.0f);
+      place(ui::text(engine, "VsTimer", &canvas, "00.00", 32.0f), &GameplayLayout::timeValue);
   // A series shows its running totals in place of the level's own counters.
   (vsMode ? stepText : vsStepText).gameObject().setActive(false);
   (vsMode ? timerText : vsTimerText).gameObject().setActive(false);
@@ -133,68 +186,120 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   // Wide enough for any stored number (a typed one may be the largest there is).
   std::string title = "Level " + std::to_string(static_cast<long long>(levelNumber) + 1);
   if (const std::string named = levels.title(levelNumber); !named.empty()) title += ": " + named;
-  ui::text(engine, "LevelTitle", &canvas, title, 10, 628, 520, 28, 18.0f);
+  place(ui::text(engine, "LevelTitle", &canvas, title, 22.0f), &GameplayLayout::title);
   // The level's hint, on a banner over the top of the board until the first step.
   if (const LevelDefinition* shown = levels.definition(levelNumber);
       shown && !shown->hint.empty()) {
-    GameObject& banner = ui::panel(engine, "Hint", &canvas, 20, 102, 500, 52,
-                                   Colour{0.06f, 0.07f, 0.10f, 0.86f}, false);
-    ui::text(engine, "HintText", &banner, shown->hint, 30, 104, 480, 48, 19.0f).colour =
-        kHintColour;
+    GameObject& banner =
+        place(ui::panel(engine, "Hint", &canvas, Colour{0.06f, 0.07f, 0.10f, 0.86f}, false),
+              &GameplayLayout::hint);
+    place(ui::text(engine, "HintText", &banner, shown->hint, kSmallestText),
+          &GameplayLayout::hintText)
+        .colour = kHintColour;
     level.hint = &banner;
   }
 
-  // Controls: one set of arrows per figure, the change and undo buttons.
+  // Controls: one set of arrows per figure, the change, undo and restart buttons.
   GameObject* sets[4];
   for (int k = 1; k <= 4; ++k) {
-    sets[k - 1] = &makeControlSet(engine, canvas, k, *figures[k - 1]->getComponent<Move>());
+    sets[k - 1] = &makeControlSet(engine, place, canvas, k, *figures[k - 1]->getComponent<Move>());
     if (k > 1) sets[k - 1]->setActive(false);  // figure 1 is steered first
+    // The steered figure is the one whose set is shown; the board marks it.
+    if (auto* look = figures[k - 1]->getComponent<platform::Sprite>()) {
+      look->steeredWhileShown = sets[k - 1]->ref();
+    }
   }
   level.player1Button = sets[0];
   level.player2Button = sets[1];
   level.player3Button = sets[2];
   level.player4Button = sets[3];
 
-  platform::Button& change = ui::button(engine, "ChangeButton", &canvas, "change", "Change", 360,
-                                        684, 160, 80, [&level] { level.ChangePlayer(); });
+  platform::Button& change = place(ui::button(engine, "ChangeButton", &canvas, "change", "Change",
+                                              [&level] { level.ChangePlayer(); }),
+                                   &GameplayLayout::change);
   change.gameObject().setActive(false);
   level.changeButton = &change.gameObject();
   for (GameObject* figure : figures) figure->getComponent<Move>()->changerPlayer = &change;
 
+  place(ui::button(
+            engine, "Restart", &canvas, "restart", "Restart", [&level] { level.Restart(); },
+            ui::kQuietButtonColour),
+        &GameplayLayout::restart);
+
   // Pause holds the timer and play until the player resumes. Its button lies beneath every panel
   // and is hidden while its own panel is shown; Escape (a phone's Back key) works the one that
   // is reachable, so it opens the panel and closes it again.
-  platform::Button& pauseButton = ui::button(engine, "Pause", &canvas, "pause", "Pause", 444, 22,
-                                             86, 52, {}, ui::kQuietButtonColour);
+  platform::Button& pauseButton =
+      place(ui::button(engine, "Pause", &canvas, "pause", "Pause", {}, ui::kQuietButtonColour),
+            &GameplayLayout::pause);
   pauseButton.shortcut = platform::Key::Escape;
 
   // Undo asks before it takes a move back.
-  GameObject& undoScreen = ui::panel(engine, "UndoScreen", &canvas, 0, 0, platform::kCanvasWidth,
-                                     platform::kCanvasHeight);
-  platform::Button& undoButton = ui::button(
-      engine, "UndoButton", &canvas, "undo", "Undo", 360, 784, 160, 80,
-      [&undoScreen] { undoScreen.setActive(true); }, ui::kQuietButtonColour);
+  GameObject& undoScreen =
+      place(ui::panel(engine, "UndoScreen", &canvas), &GameplayLayout::canvasRect);
+  platform::Button& undoButton =
+      place(ui::button(
+                engine, "UndoButton", &canvas, "undo", "Undo",
+                [&undoScreen] { undoScreen.setActive(true); }, ui::kQuietButtonColour),
+            &GameplayLayout::undo);
   level.undoButton = &undoButton.gameObject();
   level.undoScreen = &undoScreen;
-  ui::text(engine, "Question", &undoScreen, "Take back the last push?", 40, 360, 460, 60, 30.0f);
-  ui::button(engine, "Confirm", &undoScreen, "undo.confirm", "Undo", 80, 460, 170, 80,
-             [&level] { level.UndoGame(); });
-  ui::button(
-      engine, "Cancel", &undoScreen, "undo.cancel", "Cancel", 290, 460, 170, 80,
-      [&undoScreen] { undoScreen.setActive(false); }, ui::kQuietButtonColour);
+  place(ui::text(engine, "Question", &undoScreen, "Take back the last push?", 30.0f),
+        &GameplayLayout::undoQuestion);
+  place(ui::button(engine, "Confirm", &undoScreen, "undo.confirm", "Undo",
+                   [&level] { level.UndoGame(); }),
+        &GameplayLayout::undoConfirm);
+  place(ui::button(
+            engine, "Cancel", &undoScreen, "undo.cancel", "Cancel",
+            [&undoScreen] { undoScreen.setActive(false); }, ui::kQuietButtonColour),
+        &GameplayLayout::undoCancel);
   undoScreen.setActive(false);
 
-  GameObject& pausePanel = ui::panel(engine, "PausePanel", &canvas, 0, 0, platform::kCanvasWidth,
-                                     platform::kCanvasHeight);
-  ui::text(engine, "Paused", &pausePanel, "Paused", 40, 360, 460, 70, 44.0f);
-  platform::Button& resume = ui::button(engine, "Resume", &pausePanel, "resume", "Resume", 170, 470,
-                                        200, 86, [&level, &pausePanel, &pauseButton] {
-                                          level.StartTimer();
-                                          pausePanel.setActive(false);
-                                          pauseButton.gameObject().setActive(true);
-                                        });
+  // The pause panel: resume, restart, the music and sound switches, and home.
+  GameObject& pausePanel =
+      place(ui::panel(engine, "PausePanel", &canvas), &GameplayLayout::canvasRect);
+  place(ui::text(engine, "Paused", &pausePanel, "Paused", 44.0f), &GameplayLayout::pausedTitle);
+  platform::Button& resume = place(ui::button(engine, "Resume", &pausePanel, "resume", "Resume",
+                                              [&level, &pausePanel, &pauseButton] {
+                                                level.StartTimer();
+                                                pausePanel.setActive(false);
+                                                pauseButton.gameObject().setActive(true);
+                                              }),
+                                   &GameplayLayout::resume);
   resume.shortcut = platform::Key::Escape;
-  ui::text(engine, "PauseHint", &pausePanel, "Esc resumes", 40, 580, 460, 30, 16.0f);
+  place(ui::button(
+            engine, "PauseRestart", &pausePanel, "pause.restart", "Restart",
+            [&level] { level.Restart(); }, ui::kQuietButtonColour),
+        &GameplayLayout::pauseRestart);
+  platform::Button& music = place(ui::button(engine, "PauseMusic", &pausePanel, "pause.music",
+                                             "Music", {}, ui::kQuietButtonColour),
+                                  &GameplayLayout::pauseMusic);
+  platform::Text& musicOff =
+      place(ui::text(engine, "PauseMusicOff", &pausePanel, "music off", kSmallestText),
+            &GameplayLayout::pauseMusicOff);
+  musicOff.colour = ui::kCaptionColour;
+  // The music stops or starts at once, and the setting holds for the levels after.
+  settingSwitch(engine, music, kMusicKey, musicOff.gameObject(), [&sound](bool off) {
+    if (auto* source = sound.getComponent<platform::AudioSource>()) source->enabled = !off;
+  });
+  platform::Button& soundSwitch = place(ui::button(engine, "PauseSound", &pausePanel, "pause.sound",
+                                                   "Sound", {}, ui::kQuietButtonColour),
+                                        &GameplayLayout::pauseSound);
+  platform::Text& soundOff =
+      place(ui::text(engine, "PauseSoundOff", &pausePanel, "sound off", kSmallestText),
+            &GameplayLayout::pauseSoundOff);
+  soundOff.colour = ui::kCaptionColour;
+  settingSwitch(engine, soundSwitch, ui::kSoundKey, soundOff.gameObject(),
+                [&effectsSource](bool off) { effectsSource.enabled = !off; });
+  place(ui::button(
+            engine, "PauseHome", &pausePanel, "pause.home", "Home", [&level] { level.Home(); },
+            ui::kQuietButtonColour),
+        &GameplayLayout::pauseHome);
+  platform::Text& pauseHint =
+      place(ui::text(engine, "PauseHint", &pausePanel, "Esc resumes", kSmallestText),
+            &GameplayLayout::pauseHint);
+  pauseHint.colour = ui::kCaptionColour;
+  pauseHint.keyboardOnly = true;
   pausePanel.setActive(false);
   level.pauseScreen = &pausePanel;
   pauseButton.onClick.push_back([&level, &pausePanel, &pauseButton] {
@@ -203,9 +308,10 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
     pauseButton.gameObject().setActive(false);
   });
 
-  GameObject& winScreen = ui::panel(engine, "WinScreen", &canvas, 0, 0, platform::kCanvasWidth,
-                                    platform::kCanvasHeight);
-  ui::text(engine, "Complete", &winScreen, "Level complete!", 40, 250, 460, 70, 44.0f);
+  GameObject& winScreen =
+      place(ui::panel(engine, "WinScreen", &canvas), &GameplayLayout::canvasRect);
+  place(ui::text(engine, "Complete", &winScreen, "Level complete!", 44.0f),
+        &GameplayLayout::winTitle);
   // The level just finished, in four figures: its steps and time, its par and the best so far.
   struct Figure {
     const char* name;
@@ -216,40 +322,47 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
                              {"WinTime", "TIME", &level.winTime},
                              {"WinPar", "PAR", &level.winPar},
                              {"WinBest", "BEST", &level.winBest}};
-  for (int i = 0; i < 4; ++i) {
-    const float x = 30.0f + 120.0f * static_cast<float>(i);
-    ui::text(engine, std::string(results[i].name) + "Caption", &winScreen, results[i].caption, x,
-             334, 120, 26, 16.0f)
+  for (std::size_t i = 0; i < 4; ++i) {
+    place(ui::text(engine, std::string(results[i].name) + "Caption", &winScreen, results[i].caption,
+                   kSmallestText),
+          [i](const GameplayLayout& l) { return l.winCaptions[i]; })
         .colour = ui::kCaptionColour;
-    *results[i].shown = &ui::text(engine, results[i].name, &winScreen, "-", x, 360, 120, 56, 36.0f);
+    *results[i].shown = &place(ui::text(engine, results[i].name, &winScreen, "-", 36.0f),
+                               [i](const GameplayLayout& l) { return l.winValues[i]; });
   }
-  ui::button(engine, "Next", &winScreen, "next", "Next", 170, 460, 200, 86,
-             [&level] { level.Next(); });
-  ui::button(
-      engine, "WinHome", &winScreen, "win.home", "Home", 170, 570, 200, 70,
-      [&level] { level.Home(); }, ui::kQuietButtonColour);
+  place(ui::button(engine, "Next", &winScreen, "next", "Next", [&level] { level.Next(); }),
+        &GameplayLayout::next);
+  place(ui::button(
+            engine, "WinHome", &winScreen, "win.home", "Home", [&level] { level.Home(); },
+            ui::kQuietButtonColour),
+        &GameplayLayout::winHome);
   winScreen.setActive(false);
   level.winScreen = &winScreen;
 
-  GameObject& versusWinScreen = ui::panel(engine, "VersusWinScreen", &canvas, 0, 0,
-                                          platform::kCanvasWidth, platform::kCanvasHeight);
+  GameObject& versusWinScreen =
+      place(ui::panel(engine, "VersusWinScreen", &canvas), &GameplayLayout::canvasRect);
   platform::Text& winText =
-      ui::text(engine, "WinText", &versusWinScreen, "New record!", 40, 340, 460, 70, 44.0f);
-  platform::Text& loseText = ui::text(engine, "LoseText", &versusWinScreen, "No record this time",
-                                      40, 340, 460, 70, 36.0f);
+      place(ui::text(engine, "WinText", &versusWinScreen, "New record!", 44.0f),
+            &GameplayLayout::versusTitle);
+  platform::Text& loseText =
+      place(ui::text(engine, "LoseText", &versusWinScreen, "No record this time", 36.0f),
+            &GameplayLayout::versusTitle);
   winText.gameObject().setActive(false);
   loseText.gameObject().setActive(false);
-  ui::button(engine, "VersusHome", &versusWinScreen, "vswin.home", "Home", 170, 470, 200, 86,
-             [&level] { level.Home(); });
+  place(ui::button(engine, "VersusHome", &versusWinScreen, "vswin.home", "Home",
+                   [&level] { level.Home(); }),
+        &GameplayLayout::versusHome);
   versusWinScreen.setActive(false);
   level.versusWinScreen = &versusWinScreen;
   level.winText = &winText.gameObject();
   level.loseText = &loseText.gameObject();
 
-  GameObject& noInternet = ui::panel(engine, "NoInternet", &canvas, 40, 180, 460, 110,
-                                     Colour{0.55f, 0.18f, 0.18f, 0.95f}, false);
-  ui::text(engine, "NoInternetText", &noInternet, "No internet: records are not shared", 50, 200,
-           440, 70, 22.0f);
+  GameObject& noInternet =
+      place(ui::panel(engine, "NoInternet", &canvas, Colour{0.55f, 0.18f, 0.18f, 0.95f}, false),
+            &GameplayLayout::noInternet);
+  place(
+      ui::text(engine, "NoInternetText", &noInternet, "No internet: records are not shared", 22.0f),
+      &GameplayLayout::noInternetText);
   noInternet.setActive(false);
   level.noInternet = &noInternet;
 }

@@ -11,8 +11,11 @@
 #include "game/grid.h"
 #include "game/scene_names.h"
 #include "hurdles/move_parent.h"
+#include "platform/engine.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
+#include "scenes/palette.h"
+#include "scenes/screen_layout.h"
 #include "undo/undo.h"
 
 namespace game {
@@ -306,17 +309,14 @@ constexpr int kFixtureOrder = 1;  // walls and the exit
 constexpr int kBoxOrder = 2;
 constexpr int kHurdleOrder = 3;
 
-constexpr Colour kFloorColour{0.80f, 0.76f, 0.66f, 1.0f};
-constexpr Colour kWallColour{0.33f, 0.35f, 0.42f, 1.0f};
-constexpr Colour kWaterColour{0.22f, 0.52f, 0.86f, 1.0f};
-constexpr Colour kExitColour{0.30f, 0.75f, 0.42f, 1.0f};
-constexpr Colour kHurdleColour{0.86f, 0.38f, 0.30f, 1.0f};
+constexpr Colour kFloorColour = palette::kFloor;
+constexpr Colour kWallColour = palette::kWall;
+constexpr Colour kWaterColour = palette::kWater;
+constexpr Colour kExitColour = palette::kExit;
+constexpr Colour kHurdleColour = palette::kHurdle;
 
 Colour boxColour(char letter) {
-  static constexpr Colour palette[] = {{0.78f, 0.55f, 0.30f, 1.0f}, {0.62f, 0.45f, 0.75f, 1.0f},
-                                       {0.85f, 0.70f, 0.25f, 1.0f}, {0.40f, 0.65f, 0.60f, 1.0f},
-                                       {0.80f, 0.45f, 0.55f, 1.0f}, {0.55f, 0.62f, 0.35f, 1.0f}};
-  return palette[(letter - 'a') % 6];
+  return palette::kBoxes[static_cast<std::size_t>((letter - 'a') % 6)];
 }
 
 Vec3 at(Cell cell) {
@@ -330,11 +330,12 @@ std::function<void(platform::GameObject&)> add(Args... args) {
 
 std::function<void(platform::GameObject&)> sprite(SpriteShape shape, Colour colour, int order,
                                                   float width = 1.0f, float height = 1.0f,
-                                                  Vec3 offset = {}) {
+                                                  Vec3 offset = {}, Colour outline = {0, 0, 0, 0}) {
   return [=](platform::GameObject& object) {
     auto& drawn = object.addComponent<platform::Sprite>();
     drawn.shape = shape;
     drawn.colour = colour;
+    drawn.outline = outline;
     drawn.sortingOrder = order;
     drawn.width = width;
     drawn.height = height;
@@ -386,8 +387,14 @@ Prefab boxTemplate(const LevelBox& box, float speed) {
   });
   Prefab& look = root.addChild({});
   look.name = "Sprite";
-  look.components.push_back(
-      sprite(SpriteShape::Box, boxColour(box.letter), kBoxOrder, width, height, centre));
+  look.components.push_back(sprite(SpriteShape::Box, boxColour(box.letter), kBoxOrder, width,
+                                   height, centre, palette::kOutline));
+  // Sinking, it goes down into the water and comes to lie as floor.
+  look.components.push_back([](platform::GameObject& object) {
+    auto& settles = object.addComponent<platform::SinkingLook>();
+    settles.water = kWaterColour;
+    settles.floor = kFloorColour;
+  });
   Prefab& animation = look.addChild({});
   animation.name = "Animation";
   animation.components.push_back([](platform::GameObject& object) {
@@ -448,8 +455,8 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
 
   Prefab& look = root.addChild({});
   look.name = "Sprite";
-  look.components.push_back(
-      sprite(SpriteShape::HurdlePivot, kHurdleColour, kHurdleOrder + 1, 0.5f, 0.5f));
+  look.components.push_back(sprite(SpriteShape::HurdlePivot, kHurdleColour, kHurdleOrder + 1, 0.5f,
+                                   0.5f, {}, palette::kOutline));
   for (int arm : hurdle.arms) {
     const int direction = arm - 1;
     Prefab& bar = look.addChild({});
@@ -458,7 +465,8 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
                          0.5f * static_cast<float>(kDirY[direction])};
     const bool horizontal = direction % 2 == 0;
     bar.components.push_back(sprite(SpriteShape::HurdleArm, kHurdleColour, kHurdleOrder,
-                                    horizontal ? 1.4f : 0.26f, horizontal ? 0.26f : 1.4f));
+                                    horizontal ? 1.4f : 0.26f, horizontal ? 0.26f : 1.4f, {},
+                                    palette::kOutline));
   }
 
   const std::array<hurdlesBool, 8> flags = faceFlagsForOrientation(hurdle.orientation);
@@ -558,10 +566,12 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
     auto& view = object.addComponent<platform::Camera>();
     view.worldMin = worldMin;
     view.worldMax = worldMax;
-    view.viewportX = kBoardViewport[0];
-    view.viewportY = kBoardViewport[1];
-    view.viewportW = kBoardViewport[2];
-    view.viewportH = kBoardViewport[3];
+    // The board's place on the canvas as it is now; the scene moves it when the canvas changes.
+    const Rect board = gameplayLayout(object.engine().canvas()).board;
+    view.viewportX = board.x;
+    view.viewportY = board.y;
+    view.viewportW = board.w;
+    view.viewportH = board.h;
   });
 
   // Hurdles come before the cells. A probe that enters an arm's cell meets the face and the

@@ -97,8 +97,4 @@ platform::Prefab boxTemplate(const LevelBox& box, float speed);
 platform::Prefab wallTemplate(Cell cell);
 platform::Prefab floorTemplate(Cell cell);
 
-// The board area of the gameplay screen, in canvas pixels, that a level's camera fills.
-// It ends above the level's title, so that a board of sixteen rows never runs under it.
-inline constexpr float kBoardViewport[4] = {10.0f, 96.0f, 520.0f, 528.0f};
-
 }  // namespace game

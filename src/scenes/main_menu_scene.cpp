@@ -17,6 +17,7 @@
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_file.h"
 #include "scenes/level_library.h"
+#include "scenes/screen_layout.h"
 #include "scenes/ui_build.h"
 #include "versus/versus.h"
 
@@ -26,21 +27,25 @@ using platform::GameObject;
 
 namespace {
 
-// A strip of floor under the title where a figure gives a box a push as the menu opens. The box
-// belongs to the menu: it slides, but nothing is counted or recorded.
-// It sits centred between `top` and `bottom` (canvas pixels), at most 100 pixels high.
-void buildWelcomeStrip(platform::Engine& engine, float top, float bottom) {
+using Placements = ui::Placements<MenuLayout>;
+
+// A strip of floor under the level buttons where a figure gives a box a push as the menu opens.
+// The box belongs to the menu: it slides, but nothing is counted or recorded.
+void buildWelcomeStrip(platform::Engine& engine, Placements& at) {
   constexpr int kCells = 9;
   GameObject& view = engine.createObject("MenuBoard");
   auto& camera = view.addComponent<platform::Camera>();
   camera.worldMin = {-1.5f, -0.7f};
   camera.worldMax = {static_cast<float>(kCells) + 0.5f, 0.7f};
-  const float height = std::clamp(bottom - top, 0.0f, 100.0f);
-  camera.viewportX = 40.0f;
-  camera.viewportY = top + 0.5f * (bottom - top - height);
-  camera.viewportW = 460.0f;
-  camera.viewportH = height;
   camera.background = {0.09f, 0.10f, 0.13f, 1.0f};
+  const auto placeCamera = [&camera](const MenuLayout& l) {
+    camera.viewportX = l.strip.x;
+    camera.viewportY = l.strip.y;
+    camera.viewportW = l.strip.w;
+    camera.viewportH = l.strip.h;
+  };
+  placeCamera(at.layout());
+  at.afterwards = placeCamera;
   for (int x = -1; x <= kCells; ++x) {
     const Cell cell{x, 0};
     engine.instantiate(x < 0 || x == kCells ? wallTemplate(cell) : floorTemplate(cell), &view);
@@ -68,45 +73,48 @@ constexpr platform::Colour kVersusColour{0.93f, 0.55f, 0.22f, 1.0f};
 constexpr platform::Colour kSwitchOnColour{0.30f, 0.72f, 0.42f, 1.0f};
 constexpr platform::Colour kCardColour{0.13f, 0.15f, 0.20f, 1.0f};
 constexpr platform::Colour kNoticeColour{0.78f, 0.24f, 0.24f, 1.0f};
+using ui::kCaptionColour;
 
 }  // namespace
 
 void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
+  const std::vector<int> numbers = levels.numbers();
+  const int groups = numbers.empty() ? 1 : std::min(numbers.back() / 10 + 1, 10);
+  const auto at = std::make_shared<Placements>(menuLayout(engine.canvas(), groups));
+  Placements& place = *at;
+
   // Created first, so that its creation runs before anything of the menu starts.
   GameObject& versusObject = engine.createObject("Versus");
   auto& series = versusObject.addComponent<versus>();
 
+  // The short sounds of play, heard while the "Sound" setting is not 1.
+  GameObject& effects = engine.createObject("Effects");
+  auto& effectsSource = effects.addComponent<platform::AudioSource>();
+  effectsSource.clip = platform::kEffectsClip;
+  effectsSource.enabled = engine.settings().getInt(ui::kSoundKey) != 1;
+
   GameObject& canvas = engine.createObject("Canvas");
-  canvas.addComponent<platform::UiRect>(0.0f, 0.0f, platform::kCanvasWidth,
-                                        platform::kCanvasHeight);
+  canvas.addComponent<platform::UiRect>();
+  place(canvas, &MenuLayout::canvasRect);
+  ui::relayoutOnResize<MenuLayout>(
+      canvas, at, [groups](const platform::CanvasSize& size) { return menuLayout(size, groups); });
   GameObject& home =
-      ui::panel(engine, "Home", &canvas, 0, 0, platform::kCanvasWidth, platform::kCanvasHeight,
-                ui::Colour{0.0f, 0.0f, 0.0f, 0.0f}, false);  // the board strip shows through
+      place(ui::panel(engine, "Home", &canvas, ui::Colour{0.0f, 0.0f, 0.0f, 0.0f}, false),
+            &MenuLayout::canvasRect);  // the board strip shows through
 
   // Created before the panels that start hidden, so that its start (which looks them up) runs
   // while they are still active.
   GameObject& managerObject = engine.createObject("MainManager");
   auto& menu = managerObject.addComponent<MainManager>();
 
-  ui::text(engine, "Title", &home, "TURNSTILE", 20, 28, 500, 76, 56.0f);
-  ui::text(engine, "Subtitle", &home, "push, turn, sink, escape", 20, 102, 500, 30, 20.0f);
+  place(ui::text(engine, "Title", &home, "TURNSTILE", 56.0f), &MenuLayout::title);
+  place(ui::text(engine, "Subtitle", &home, "push, turn, sink, escape", kSmallestText),
+        &MenuLayout::subtitle);
 
-  // The lower half is laid out from the bottom up, where a thumb reaches on a phone.
-  constexpr float kLeft = 30.0f, kWidth = 480.0f;
-  constexpr float kTypedRow = 834.0f;   // typed level number, play and music
-  constexpr float kSeriesRow = 730.0f;  // the series buttons
-  constexpr float kVersusRow = 650.0f;  // the versus switch
-
-  // The levels in groups of ten, one page each: a row of tabs picks the page, whose buttons,
+  // The levels in groups of ten, one page each: a block of tabs picks the page, whose buttons,
   // big enough for a thumb, start their levels (numbered from 1, as players count). A finished
   // level shows a tick, one finished in par steps or fewer a star. The menu opens on the group
   // of the first level not yet finished.
-  const std::vector<int> numbers = levels.numbers();
-  const int groups = numbers.empty() ? 1 : std::min(numbers.back() / 10 + 1, 10);
-  constexpr float kTabsTop = 146.0f, kTabHeight = 60.0f, kThemeTop = 214.0f;
-  constexpr float kPageTop = 250.0f, kButtonSize = 84.0f, kButtonGap = 15.0f;
-  const float tabGap = 8.0f;
-  const float tabWidth = (kWidth - tabGap * static_cast<float>(groups - 1)) / groups;
   const platform::SettingsStore& settings = engine.settings();
   int openGroup = -1;
   auto tabs = std::make_shared<std::vector<platform::Button*>>();
@@ -120,64 +128,72 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   };
   for (int g = 0; g < groups; ++g) {
     const std::string name = std::to_string(g * 10 + 1) + "-" + std::to_string(g * 10 + 10);
-    tabs->push_back(&ui::button(
-        engine, "Group" + std::to_string(g + 1) + "Tab", &home, "group." + std::to_string(g + 1),
-        name, kLeft + static_cast<float>(g) * (tabWidth + tabGap), kTabsTop, tabWidth, kTabHeight,
-        [showGroup, g] { showGroup(g); }, ui::kQuietButtonColour));
+    const auto tab = static_cast<std::size_t>(g);
+    tabs->push_back(&place(ui::button(
+                               engine, "Group" + std::to_string(g + 1) + "Tab", &home,
+                               "group." + std::to_string(g + 1), name,
+                               [showGroup, g] { showGroup(g); }, ui::kQuietButtonColour),
+                           [tab](const MenuLayout& l) { return l.tabs[tab]; }));
     GameObject& page = engine.createObject("Group" + std::to_string(g + 1), &home);
-    page.addComponent<platform::UiRect>(kLeft, kThemeTop, kWidth, 220.0f);
+    page.addComponent<platform::UiRect>();
+    place(page, &MenuLayout::pageArea);
     pages->push_back(&page);
-    ui::text(engine, "Theme", &page,
-             "Levels " + name + (g < 6 ? std::string(": ") + kGroupThemes[g] : std::string()),
-             kLeft, kThemeTop, kWidth, 28, 18.0f)
-        .colour = ui::kCaptionColour;
+    place(ui::text(engine, "Theme", &page,
+                   "Levels " + name + (g < 6 ? std::string(": ") + kGroupThemes[g] : std::string()),
+                   kSmallestText),
+          &MenuLayout::theme)
+        .colour = kCaptionColour;
   }
   for (int number : numbers) {
     const int group = number / 10;
     if (group >= groups) continue;
-    const int place = number % 10, column = place % 5, row = place / 5;
-    const float x = kLeft + static_cast<float>(column) * (kButtonSize + kButtonGap);
-    const float y = kPageTop + static_cast<float>(row) * (kButtonSize + kButtonGap);
+    const auto spot = static_cast<std::size_t>(number % 10);
     const LevelProgress progress = progressOf(settings, number);
     const bool inPar = progress.withinPar(levels.par(number));
     GameObject* page = (*pages)[static_cast<std::size_t>(group)];
-    ui::button(
-        engine, "Level" + std::to_string(number), page, "level." + std::to_string(number),
-        std::to_string(number + 1), x, y, kButtonSize, kButtonSize,
-        [&menu, number] { menu.LoadGame(number); },
-        inPar               ? kParColour
-        : progress.finished ? kFinishedColour
-                            : ui::kButtonColour);
+    place(ui::button(
+              engine, "Level" + std::to_string(number), page, "level." + std::to_string(number),
+              std::to_string(number + 1), [&menu, number] { menu.LoadGame(number); },
+              inPar               ? kParColour
+              : progress.finished ? kFinishedColour
+                                  : ui::kButtonColour),
+          [spot](const MenuLayout& l) { return l.page[spot]; });
     if (progress.finished) {
       // \u2605 a star, \u2713 a tick, in the corner of the button.
-      ui::text(engine, "Mark" + std::to_string(number), page, inPar ? "\u2605" : "\u2713", x + 52,
-               y + 2, 30, 28, 20.0f, platform::TextAlign::Right);
+      place(ui::text(engine, "Mark" + std::to_string(number), page, inPar ? "\u2605" : "\u2713",
+                     kSmallestText, platform::TextAlign::Right),
+            [spot](const MenuLayout& l) {
+              const Rect& button = l.page[spot];
+              return Rect{button.right() - 34, button.y + 2, 30, 28};
+            });
     }
     if (!progress.finished && openGroup < 0) openGroup = group;
   }
   showGroup(openGroup < 0 ? groups - 1 : openGroup);
-  const float gridEnd = kPageTop + 2 * kButtonSize + kButtonGap;
 
   // The versus switch: one button turns versus mode on, the other, in its place, off again; the
   // one shown tells the state. With versus on the series buttons take the place of their hint.
-  ui::text(engine, "VersusCaption", &home, "Versus", kLeft, kVersusRow, 260, 36, 30.0f,
-           platform::TextAlign::Left);
-  platform::Text& versusHint =
-      ui::text(engine, "VersusHint", &home, "beat the records everyone shares", kLeft,
-               kVersusRow + 36, 300, 28, 17.0f, platform::TextAlign::Left);
-  versusHint.colour = ui::kCaptionColour;
-  platform::Button& versusOn = ui::button(engine, "VersusOn", &home, "vs.on", "Off", 380,
-                                          kVersusRow, 130, 64, {}, ui::kQuietButtonColour);
-  platform::Button& versusOff = ui::button(engine, "VersusOff", &home, "vs.off", "On", 380,
-                                           kVersusRow, 130, 64, {}, kSwitchOnColour);
+  place(ui::text(engine, "VersusCaption", &home, "Versus", 30.0f, platform::TextAlign::Left),
+        &MenuLayout::versusCaption);
+  place(ui::text(engine, "VersusHint", &home, "beat the records everyone shares", kSmallestText,
+                 platform::TextAlign::Left),
+        &MenuLayout::versusHint)
+      .colour = kCaptionColour;
+  platform::Button& versusOn =
+      place(ui::button(engine, "VersusOn", &home, "vs.on", "Off", {}, ui::kQuietButtonColour),
+            &MenuLayout::versusSwitch);
+  platform::Button& versusOff =
+      place(ui::button(engine, "VersusOff", &home, "vs.off", "On", {}, kSwitchOnColour),
+            &MenuLayout::versusSwitch);
   GameObject& seriesRow = engine.createObject("SeriesButtons", &home);
-  seriesRow.addComponent<platform::UiRect>(kLeft, kSeriesRow, kWidth, 76.0f);
-  platform::Text& seriesHint =
-      ui::text(engine, "SeriesHint", &home, "Switch versus on to play a series of levels", kLeft,
-               kSeriesRow, kWidth, 76, 19.0f);
-  seriesHint.colour = ui::kCaptionColour;
-  ui::text(engine, "BestOf", &seriesRow, "Best of", kLeft, kSeriesRow, 110, 76, 24.0f,
-           platform::TextAlign::Left);
+  seriesRow.addComponent<platform::UiRect>();
+  place(seriesRow, &MenuLayout::seriesRow);
+  platform::Text& seriesHint = place(
+      ui::text(engine, "SeriesHint", &home, "Switch versus on to play a series", kSmallestText),
+      &MenuLayout::seriesHint);
+  seriesHint.colour = kCaptionColour;
+  place(ui::text(engine, "BestOf", &seriesRow, "Best of", 24.0f, platform::TextAlign::Left),
+        &MenuLayout::bestOf);
   const auto showVersus = [&versusOn, &versusOff, &seriesRow, &seriesHint](bool on) {
     versusOn.gameObject().setActive(!on);
     versusOff.gameObject().setActive(on);
@@ -197,8 +213,6 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   // The series buttons, in the flat style of the level grid. The chosen length is shown on the
   // record panel, made further down.
   const auto seriesName = std::make_shared<platform::Text*>(nullptr);
-  constexpr float kSeriesLeft = kLeft + 118.0f, kSeriesGap = 14.0f;
-  constexpr float kSeriesWidth = (kLeft + kWidth - kSeriesLeft - 3 * kSeriesGap) / 4;
   struct SeriesButton {
     int length;
     void (MainManager::*choose)();
@@ -207,89 +221,111 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
                                          {5, &MainManager::best5},
                                          {7, &MainManager::best7},
                                          {9, &MainManager::best9}};
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     const SeriesButton& choice = seriesButtons[i];
     const std::string length = std::to_string(choice.length);
     const auto choose = choice.choose;
-    ui::button(
-        engine, "Best" + length, &seriesRow, "best" + length, length,
-        kSeriesLeft + static_cast<float>(i) * (kSeriesWidth + kSeriesGap), kSeriesRow, kSeriesWidth,
-        76,
-        [&menu, seriesName, choose, length] {
-          if (*seriesName) (*seriesName)->text = "Best of " + length;
-          (menu.*choose)();
-        },
-        kVersusColour);
+    place(ui::button(
+              engine, "Best" + length, &seriesRow, "best" + length, length,
+              [&menu, seriesName, choose, length] {
+                if (*seriesName) (*seriesName)->text = "Best of " + length;
+                (menu.*choose)();
+              },
+              kVersusColour),
+          [i](const MenuLayout& l) { return l.series[i]; });
   }
 
   // A level typed by number.
-  ui::text(engine, "TypeCaption", &home, "Level number", kLeft, kTypedRow - 32, 220, 30, 20.0f,
-           platform::TextAlign::Left);
+  place(ui::text(engine, "TypeCaption", &home, "Level number", kSmallestText,
+                 platform::TextAlign::Left),
+        &MenuLayout::typedCaption);
   GameObject& field = engine.createObject("LevelNumber", &home);
-  field.addComponent<platform::UiRect>(kLeft, kTypedRow, 220.0f, 64.0f);
+  field.addComponent<platform::UiRect>();
+  place(field, &MenuLayout::typedField);
   auto& typed = field.addComponent<platform::TextField>();
   typed.id = "levelnumber";
   typed.placeholder = "1 to " + std::to_string(numbers.empty() ? 1 : numbers.back() + 1);
   typed.onChanged.push_back([&menu](const std::string& text) { menu.NoLoad(text); });
-  ui::button(engine, "LoadLevel", &home, "load", "Play", 262, kTypedRow, 120, 64,
-             [&menu] { menu.LoadLevel(); });
+  place(ui::button(engine, "LoadLevel", &home, "load", "Play", [&menu] { menu.LoadLevel(); }),
+        &MenuLayout::typedPlay);
 
-  // Music switch with its indicator.
-  ui::button(
-      engine, "Music", &home, "music", "Music", 394, kTypedRow, 116, 64,
-      [&menu] { menu.MusicControl(); }, ui::kQuietButtonColour);
+  // The music switch with its indicator, and the sound switch beside it.
+  place(ui::button(
+            engine, "Music", &home, "music", "Music", [&menu] { menu.MusicControl(); },
+            ui::kQuietButtonColour),
+        &MenuLayout::music);
   platform::Text& musicOff =
-      ui::text(engine, "MusicOff", &home, "music off", 394, kTypedRow + 66, 116, 24, 16.0f);
+      place(ui::text(engine, "MusicOff", &home, "music off", kSmallestText), &MenuLayout::musicOff);
+  musicOff.colour = kCaptionColour;
   menu.musicOff = &musicOff.gameObject();
+  platform::Button& soundSwitch =
+      place(ui::button(engine, "SoundSwitch", &home, "sound", "Sound", {}, ui::kQuietButtonColour),
+            &MenuLayout::sound);
+  platform::Text& soundOff =
+      place(ui::text(engine, "SoundOff", &home, "sound off", kSmallestText), &MenuLayout::soundOff);
+  soundOff.colour = kCaptionColour;
+  soundOff.gameObject().setActive(engine.settings().getInt(ui::kSoundKey) == 1);
+  soundSwitch.onClick.push_back([&engine, &soundOff, &effectsSource] {
+    const bool off = engine.settings().getInt(ui::kSoundKey) != 1;
+    engine.settings().setInt(ui::kSoundKey, off ? 1 : 0);
+    soundOff.gameObject().setActive(off);
+    effectsSource.enabled = !off;
+  });
 
-  platform::Text& downloaded = ui::text(engine, "DownloadText", &home, "", 20, 926, 500, 28, 18.0f);
+  platform::Text& downloaded =
+      place(ui::text(engine, "DownloadText", &home, "", kSmallestText), &MenuLayout::download);
   downloaded.gameObject().setActive(false);
   series.downloadText = downloaded.gameObject().ref();
 
-  ui::text(engine, "Hint", &home, "Esc quits", kLeft, kTypedRow + 68, 220, 24, 15.0f,
-           platform::TextAlign::Left)
-      .colour = ui::kCaptionColour;
+  platform::Text& keyHint =
+      place(ui::text(engine, "Hint", &home, "Esc quits", kSmallestText), &MenuLayout::keyHint);
+  keyHint.colour = kCaptionColour;
+  keyHint.keyboardOnly = true;
 
   // The record panel: the record of the chosen row, and the button that starts the series. Both
   // it and the loading panel must be findable when the menu starts.
-  GameObject& history =
-      ui::panel(engine, "History", &home, 0, 0, platform::kCanvasWidth, platform::kCanvasHeight);
-  ui::panel(engine, "Card", &history, 40, 250, 460, 460, kCardColour);
-  ui::text(engine, "RecordCaption", &history, "Record to beat", 60, 274, 420, 56, 40.0f);
-  *seriesName = &ui::text(engine, "SeriesName", &history, "", 60, 330, 420, 32, 22.0f);
+  GameObject& history = place(ui::panel(engine, "History", &home), &MenuLayout::canvasRect);
+  place(ui::panel(engine, "Card", &history, kCardColour), &MenuLayout::card);
+  place(ui::text(engine, "RecordCaption", &history, "Record to beat", 40.0f),
+        &MenuLayout::recordCaption);
+  *seriesName =
+      &place(ui::text(engine, "SeriesName", &history, "", 22.0f), &MenuLayout::seriesName);
   (*seriesName)->colour = kVersusColour;
   GameObject& gameMenu = engine.createObject("GameMenu", &history);
   GameObject& steps = engine.createObject("Steps", &gameMenu);
-  ui::text(engine, "StepCaption", &steps, "STEPS", 60, 392, 200, 28, 18.0f).colour =
-      ui::kCaptionColour;
-  ui::text(engine, "StepText", &steps, "0", 60, 420, 200, 70, 52.0f);
+  place(ui::text(engine, "StepCaption", &steps, "STEPS", kSmallestText),
+        &MenuLayout::recordStepCaption)
+      .colour = kCaptionColour;
+  place(ui::text(engine, "StepText", &steps, "0", 52.0f), &MenuLayout::recordStepValue);
   GameObject& timer = engine.createObject("Timer", &gameMenu);
-  ui::text(engine, "TimerCaption", &timer, "SECONDS", 280, 392, 200, 28, 18.0f).colour =
-      ui::kCaptionColour;
-  ui::text(engine, "TimerText", &timer, "0", 280, 420, 200, 70, 52.0f);
-  ui::button(engine, "PlaySeries", &history, "vs.play", "Play", 90, 530, 360, 80,
-             [&menu] { menu.LoadVsMode(); });
-  ui::button(
-      engine, "CloseRecord", &history, "vs.back", "Back", 90, 626, 360, 60,
-      [&history] { history.setActive(false); }, ui::kQuietButtonColour);
+  place(ui::text(engine, "TimerCaption", &timer, "SECONDS", kSmallestText),
+        &MenuLayout::recordTimeCaption)
+      .colour = kCaptionColour;
+  place(ui::text(engine, "TimerText", &timer, "0", 52.0f), &MenuLayout::recordTimeValue);
+  place(
+      ui::button(engine, "PlaySeries", &history, "vs.play", "Play", [&menu] { menu.LoadVsMode(); }),
+      &MenuLayout::playSeries);
+  place(ui::button(
+            engine, "CloseRecord", &history, "vs.back", "Back",
+            [&history] { history.setActive(false); }, ui::kQuietButtonColour),
+        &MenuLayout::closeRecord);
   history.addComponent<StartsHidden>();
 
-  GameObject& loading = ui::panel(engine, "LoadingScreen", &home, 0, 0, platform::kCanvasWidth,
-                                  platform::kCanvasHeight);
-  ui::text(engine, "LoadingText", &loading, "Loading...", 40, 440, 460, 80, 40.0f);
+  GameObject& loading = place(ui::panel(engine, "LoadingScreen", &home), &MenuLayout::canvasRect);
+  place(ui::text(engine, "LoadingText", &loading, "Loading...", 40.0f), &MenuLayout::loadingText);
   loading.addComponent<StartsHidden>();
 
   // The record-break notice: a banner that slides down over the title when "Break" is set.
   GameObject& notice =
-      ui::panel(engine, "RecordBreak", &canvas, 16, 10, 508, 94, kNoticeColour, false);
+      place(ui::panel(engine, "RecordBreak", &canvas, kNoticeColour, false), &MenuLayout::notice);
   platform::Text& noticeText =
-      ui::text(engine, "RecordBreakText", &notice, "", 36, 14, 468, 86, 24.0f);
+      place(ui::text(engine, "RecordBreakText", &notice, "", 24.0f), &MenuLayout::noticeText);
   menu.recordBreakText = &noticeText;
   menu.notification = &notice.addComponent<platform::Animator>();
   notice.addComponent<NoticeAnimation>().animator = menu.notification;
 
   // The board strip fills the room between the level buttons and the versus switch.
-  buildWelcomeStrip(engine, gridEnd + 16.0f, kVersusRow - 16.0f);
+  buildWelcomeStrip(engine, place);
 }
 
 }  // namespace game

@@ -62,19 +62,24 @@ TEST(WorldView, CameraGivesItsOwnRectangles) {
   EXPECT_FLOAT_EQ(view.toCanvas({0, 5}).y, 20.0f + 50.0f);
 }
 
-TEST(TouchMapping, FractionOfTheCanvasBecomesCanvasPixels) {
-  const auto point = canvasPointFromTouch(0.25f, 0.5f);
-  ASSERT_TRUE(point.has_value());
-  EXPECT_FLOAT_EQ(point->x, kCanvasWidth * 0.25f);
-  EXPECT_FLOAT_EQ(point->y, kCanvasHeight * 0.5f);
+TEST(TouchMapping, FractionOfTheCanvasBecomesCanvasPixelsOfThatCanvas) {
+  // The canvas is as tall as the phone, or landscape on a monitor.
+  for (const CanvasSize canvas :
+       {CanvasSize{540, 960}, CanvasSize{540, 1170}, CanvasSize{1280, 720}}) {
+    const auto point = canvasPointFromTouch(0.25f, 0.5f, canvas);
+    ASSERT_TRUE(point.has_value());
+    EXPECT_FLOAT_EQ(point->x, canvas.width * 0.25f);
+    EXPECT_FLOAT_EQ(point->y, canvas.height * 0.5f);
+  }
 }
 
 TEST(TouchMapping, TouchClampedOntoTheEdgeFromTheLetterboxBarsHitsNothing) {
-  EXPECT_FALSE(canvasPointFromTouch(0.0f, 0.5f).has_value());
-  EXPECT_FALSE(canvasPointFromTouch(1.0f, 0.5f).has_value());
-  EXPECT_FALSE(canvasPointFromTouch(0.5f, 0.0f).has_value());
-  EXPECT_FALSE(canvasPointFromTouch(0.5f, 1.0f).has_value());
-  EXPECT_TRUE(canvasPointFromTouch(0.001f, 0.999f).has_value());
+  const CanvasSize canvas;
+  EXPECT_FALSE(canvasPointFromTouch(0.0f, 0.5f, canvas).has_value());
+  EXPECT_FALSE(canvasPointFromTouch(1.0f, 0.5f, canvas).has_value());
+  EXPECT_FALSE(canvasPointFromTouch(0.5f, 0.0f, canvas).has_value());
+  EXPECT_FALSE(canvasPointFromTouch(0.5f, 1.0f, canvas).has_value());
+  EXPECT_TRUE(canvasPointFromTouch(0.001f, 0.999f, canvas).has_value());
 }
 
 TEST(WindowFit, WindowThatFitsKeepsItsSize) {

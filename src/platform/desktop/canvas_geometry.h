@@ -73,11 +73,12 @@ inline WorldView viewOf(const Camera& camera) {
 // letterboxed canvas area of the window (0..1 across the canvas, not the window) and clamps a
 // touch in the bars beside it onto the canvas edge, to exactly 0 or 1. Such a touch lies off the
 // canvas, so it hits nothing rather than the element that happens to sit at the edge.
-inline std::optional<CanvasPoint> canvasPointFromTouch(float normalizedX, float normalizedY) {
+inline std::optional<CanvasPoint> canvasPointFromTouch(float normalizedX, float normalizedY,
+                                                       CanvasSize canvas) {
   if (!(normalizedX > 0.0f && normalizedX < 1.0f && normalizedY > 0.0f && normalizedY < 1.0f)) {
     return std::nullopt;
   }
-  return CanvasPoint{normalizedX * kCanvasWidth, normalizedY * kCanvasHeight};
+  return CanvasPoint{normalizedX * canvas.width, normalizedY * canvas.height};
 }
 
 // A window size in screen pixels.

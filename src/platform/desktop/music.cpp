@@ -1,5 +1,6 @@
-// Music playback over SDL_mixer: the synthesized tune, converted once into the sample format the
-// device was opened in (Mix_QuickLoad_RAW takes samples as they are), looped on one channel.
+// Music and sound playback over SDL_mixer: the synthesized tune and sounds, converted once into
+// the sample format the device was opened in (Mix_QuickLoad_RAW takes samples as they are); the
+// tune loops on channel 0, which is kept for it, and the sounds take the other channels.
 #include "platform/desktop/music.h"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/desktop/melody.h"
+#include "platform/desktop/sound_effects.h"
 #include "platform/services.h"
 
 namespace platform::desktop {
@@ -21,8 +23,40 @@ constexpr int kFadeInMilliseconds = 900;
 constexpr int kFadeOutMilliseconds = 500;
 constexpr int kMusicVolume = MIX_MAX_VOLUME * 3 / 5;
 
+constexpr int kSoundChannels = 6;
+constexpr int kSoundVolume = MIX_MAX_VOLUME * 4 / 5;
+
 void logSilence(Services& services, const std::string& reason) {
   services.warn("Music is off: " + reason + "; the game plays on without sound.");
+}
+
+// Interleaved float samples in the device's own format, or an empty buffer (with `problem` set)
+// when SDL cannot convert them.
+std::vector<std::uint8_t> toDeviceFormat(const std::vector<float>& samples, int frequency,
+                                         Uint16 format, int channels, std::string& problem) {
+  std::vector<std::uint8_t> buffer;
+  SDL_AudioCVT conversion;
+  if (SDL_BuildAudioCVT(&conversion, AUDIO_F32SYS, static_cast<Uint8>(channels), frequency, format,
+                        static_cast<Uint8>(channels), frequency) < 0) {
+    problem = SDL_GetError();
+    return buffer;
+  }
+  const std::size_t floatBytes = samples.size() * sizeof(float);
+  buffer.resize(floatBytes * static_cast<std::size_t>(std::max(1, conversion.len_mult)));
+  std::memcpy(buffer.data(), samples.data(), floatBytes);
+  if (conversion.needed) {
+    conversion.buf = buffer.data();
+    conversion.len = static_cast<int>(floatBytes);
+    if (SDL_ConvertAudio(&conversion) != 0) {
+      problem = SDL_GetError();
+      buffer.clear();
+      return buffer;
+    }
+    buffer.resize(static_cast<std::size_t>(conversion.len_cvt));
+  } else {
+    buffer.resize(floatBytes);
+  }
+  return buffer;
 }
 
 }  // namespace
@@ -49,33 +83,22 @@ MusicPlayer::MusicPlayer(Services& services) {
     return;
   }
   const std::vector<float> samples = synthesizeMelody(frequency, channels);
-  SDL_AudioCVT conversion;
-  if (SDL_BuildAudioCVT(&conversion, AUDIO_F32SYS, static_cast<Uint8>(channels), frequency, format,
-                        static_cast<Uint8>(channels), frequency) < 0) {
-    logSilence(services, std::string("the tune cannot be converted (") + SDL_GetError() + ")");
+  std::string problem;
+  buffer_ = toDeviceFormat(samples, frequency, format, channels, problem);
+  if (buffer_.empty()) {
+    logSilence(services, "the tune cannot be converted (" + problem + ")");
     return;
-  }
-  const std::size_t floatBytes = samples.size() * sizeof(float);
-  buffer_.resize(floatBytes * static_cast<std::size_t>(std::max(1, conversion.len_mult)));
-  std::memcpy(buffer_.data(), samples.data(), floatBytes);
-  if (conversion.needed) {
-    conversion.buf = buffer_.data();
-    conversion.len = static_cast<int>(floatBytes);
-    if (SDL_ConvertAudio(&conversion) != 0) {
-      logSilence(services, std::string("the tune cannot be converted (") + SDL_GetError() + ")");
-      buffer_.clear();
-      return;
-    }
-    buffer_.resize(static_cast<std::size_t>(conversion.len_cvt));
-  } else {
-    buffer_.resize(floatBytes);
   }
   chunk_ = Mix_QuickLoad_RAW(buffer_.data(), static_cast<Uint32>(buffer_.size()));
   if (chunk_ == nullptr) {
     logSilence(services, std::string("the tune cannot be loaded (") + Mix_GetError() + ")");
     return;
   }
-  if (Mix_AllocateChannels(-1) <= kMusicChannel) Mix_AllocateChannels(kMusicChannel + 1);
+  if (Mix_AllocateChannels(-1) < kMusicChannel + 1 + kSoundChannels) {
+    Mix_AllocateChannels(kMusicChannel + 1 + kSoundChannels);
+  }
+  // The sounds never take the tune's channel.
+  Mix_ReserveChannels(kMusicChannel + 1);
   Mix_Volume(kMusicChannel, kMusicVolume);
 }
 
@@ -99,6 +122,56 @@ void MusicPlayer::setWanted(bool wanted) {
     Mix_FadeInChannel(kMusicChannel, chunk_, -1, kFadeInMilliseconds);
   } else {
     Mix_FadeOutChannel(kMusicChannel, kFadeOutMilliseconds);
+  }
+}
+
+SoundPlayer::SoundPlayer(Services& services) {
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  // Without the music's device there is nothing to play on; that was logged already.
+  if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return;
+  for (Cue cue : kAllCues) {
+    const std::vector<float> mono = synthesizeSound(cue, frequency);
+    std::vector<float> samples(mono.size() * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < mono.size(); ++i) {
+      for (int channel = 0; channel < channels; ++channel)
+        samples[i * channels + channel] = mono[i];
+    }
+    Sound sound;
+    std::string problem;
+    sound.buffer = toDeviceFormat(samples, frequency, format, channels, problem);
+    if (!sound.buffer.empty()) {
+      sound.chunk =
+          Mix_QuickLoad_RAW(sound.buffer.data(), static_cast<Uint32>(sound.buffer.size()));
+    }
+    if (sound.chunk == nullptr) {
+      services.warn("The sounds of play are off: they cannot be made (" +
+                    (problem.empty() ? std::string(Mix_GetError()) : problem) + ").");
+      for (Sound& made : sounds_) Mix_FreeChunk(made.chunk);
+      sounds_.clear();
+      return;
+    }
+    Mix_VolumeChunk(sound.chunk, kSoundVolume);
+    sounds_.push_back(std::move(sound));
+  }
+}
+
+SoundPlayer::~SoundPlayer() {
+  if (sounds_.empty()) return;
+  for (int channel = kMusicChannel + 1; channel < Mix_AllocateChannels(-1); ++channel) {
+    Mix_HaltChannel(channel);
+  }
+  for (Sound& sound : sounds_) Mix_FreeChunk(sound.chunk);
+}
+
+void SoundPlayer::play(const Feedback& feedback, bool wanted) {
+  const std::vector<Cue> cues = heard_.take(feedback);
+  if (!wanted || sounds_.empty()) return;
+  for (Cue cue : cues) {
+    const auto index = static_cast<std::size_t>(cue);
+    // A free channel, or none: a sound that finds every channel busy is not missed much.
+    if (index < sounds_.size()) Mix_PlayChannel(-1, sounds_[index].chunk, 0);
   }
 }
 

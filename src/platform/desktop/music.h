@@ -1,8 +1,13 @@
-// The game's music on the desktop: the synthesized tune looped on one mixer channel.
+// The game's music and sounds on the desktop: the synthesized tune looped on one mixer channel,
+// and the sounds of play on the others.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
+
+#include "platform/desktop/sound_effects.h"
+#include "platform/feedback.h"
 
 struct Mix_Chunk;
 
@@ -37,6 +42,28 @@ class MusicPlayer {
   std::vector<std::uint8_t> buffer_;
   Mix_Chunk* chunk_ = nullptr;
   bool playing_ = false;
+};
+
+// Plays the sounds of play through the audio device that a MusicPlayer opened, on channels of
+// their own; silent without a device.
+class SoundPlayer {
+ public:
+  // Makes every sound in the device's format; problems are logged to `services`.
+  explicit SoundPlayer(Services& services);
+  ~SoundPlayer();
+  SoundPlayer(const SoundPlayer&) = delete;
+  SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+  // Plays each cue reported since the last call when `wanted`; forgets them otherwise.
+  void play(const Feedback& feedback, bool wanted);
+
+ private:
+  struct Sound {
+    std::vector<std::uint8_t> buffer;  // the samples the chunk points into
+    Mix_Chunk* chunk = nullptr;
+  };
+  std::vector<Sound> sounds_;  // by cue, in the order of kAllCues
+  HeardCues heard_;
 };
 
 }  // namespace desktop

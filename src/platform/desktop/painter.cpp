@@ -129,6 +129,20 @@ void Painter::fillLine(float x0, float y0, float x1, float y1, float thickness, 
   fillQuad({x0 + nx, y0 + ny}, {x1 + nx, y1 + ny}, {x1 - nx, y1 - ny}, {x0 - nx, y0 - ny}, colour);
 }
 
+void Painter::strokeCircle(float cx, float cy, float radius, float thickness, Colour colour) {
+  if (radius <= 0.0f || thickness <= 0.0f) return;
+  const int segments = segmentsFor(radius);
+  const float inner = std::max(0.0f, radius - 0.5f * thickness), outer = radius + 0.5f * thickness;
+  for (int i = 0; i < segments; ++i) {
+    const float a0 = 2.0f * kPi * static_cast<float>(i) / segments;
+    const float a1 = 2.0f * kPi * static_cast<float>(i + 1) / segments;
+    fillQuad({cx + inner * std::cos(a0), cy + inner * std::sin(a0)},
+             {cx + outer * std::cos(a0), cy + outer * std::sin(a0)},
+             {cx + outer * std::cos(a1), cy + outer * std::sin(a1)},
+             {cx + inner * std::cos(a1), cy + inner * std::sin(a1)}, colour);
+  }
+}
+
 void Painter::flush() {
   if (vertices_.empty()) return;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

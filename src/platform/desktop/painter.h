@@ -44,6 +44,12 @@ class Painter {
   void fillEllipse(float cx, float cy, float rx, float ry, Colour colour);
   // A quadrilateral from four corners in order round its edge.
   void fillQuad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour);
+  // A convex polygon from its corners in order round its edge.
+  void fillPolygon(const std::vector<Vec3>& points, Colour colour) {
+    fillConvexPolygon(points, colour);
+  }
+  // A circle's rim of `thickness` (local units) round (cx, cy) at `radius`, the middle of the band.
+  void strokeCircle(float cx, float cy, float radius, float thickness, Colour colour);
   // A straight band of `thickness` from one point to another.
   void fillLine(float x0, float y0, float x1, float y1, float thickness, Colour colour);
 

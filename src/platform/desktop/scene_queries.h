@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/engine.h"
@@ -64,16 +65,26 @@ inline std::vector<SpriteToDraw> spriteDrawOrder(const Engine& engine) {
   return sprites;
 }
 
-// Whether the game wants music: some object active in the hierarchy has an enabled AudioSource.
-inline bool musicWanted(const Engine& engine) {
+// Whether some object active in the hierarchy has an enabled AudioSource of `clip`.
+inline bool clipWanted(const Engine& engine, const std::string& clip) {
   for (const GameObject* object : engine.objects()) {
     if (object == nullptr || !object->activeInHierarchy()) continue;
     for (const auto& component : object->components()) {
       const auto* source = dynamic_cast<const AudioSource*>(component.get());
-      if (source != nullptr && source->enabled) return true;
+      if (source != nullptr && source->enabled && source->clip == clip) return true;
     }
   }
   return false;
+}
+
+// Whether the game wants music: an active, enabled source of the music.
+inline bool musicWanted(const Engine& engine) {
+  return clipWanted(engine, kMusicClip);
+}
+
+// Whether the game wants the sounds of play: an active, enabled source of them.
+inline bool soundsWanted(const Engine& engine) {
+  return clipWanted(engine, kEffectsClip);
 }
 
 // Which way a figure looks, from the "Direction" parameter of its object's Animator.
@@ -108,6 +119,20 @@ inline bool boxIsTurned(const GameObject& object) {
     if (animator != nullptr && animator->getBool("Turn")) return true;
   }
   return false;
+}
+
+// When the box last changed its "Turn" parameter (game time), looked for where boxIsTurned looks;
+// -1 when it never did.
+inline double boxTurnedAt(const GameObject& object) {
+  const GameObject* candidates[3] = {&object, object.child(0), nullptr};
+  if (candidates[1] != nullptr) candidates[2] = candidates[1]->child(0);
+  for (const GameObject* candidate : candidates) {
+    if (candidate == nullptr) continue;
+    const Animator* animator = candidate->getComponent<Animator>();
+    if (animator != nullptr && animator->changedAt("Turn") >= 0.0)
+      return animator->changedAt("Turn");
+  }
+  return -1.0;
 }
 
 }  // namespace platform::desktop

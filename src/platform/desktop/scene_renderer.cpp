@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace platform::desktop {
 
@@ -19,7 +21,10 @@ constexpr Colour kLightInk{0.98f, 0.98f, 1.0f, 1.0f};
 constexpr Colour kFieldBox{0.93f, 0.94f, 0.96f, 1.0f};
 constexpr Colour kFieldFocus{0.36f, 0.62f, 0.95f, 1.0f};
 constexpr Colour kPlaceholderInk{0.55f, 0.57f, 0.62f, 1.0f};
-constexpr Colour kDisabledGrey{0.34f, 0.36f, 0.41f, 1.0f};
+// The smallest text is drawn at: a text that would overflow shrinks no further.
+constexpr float kSmallestFontSize = 20.0f;
+// How long a button must be locked before it is drawn locked.
+constexpr double kLockShownAfterSeconds = 0.4;
 
 float luminance(Colour colour) {
   return 0.2126f * colour.r + 0.7152f * colour.g + 0.0722f * colour.b;
@@ -95,13 +100,41 @@ Vec3 facingVector(Facing facing) {
   return {0.0f, -1.0f};
 }
 
-void drawFigure(Painter& painter, float halfW, float halfH, Colour colour, Facing facing,
-                float objectRotation) {
+// The body of figure `variant` at `scale` (1: its full size), centred on the sprite's centre:
+// round, square, pointed or six-sided.
+void fillFigureBody(Painter& painter, int variant, float size, float scale, Colour colour) {
+  const float r = 0.38f * size * scale;
+  switch (((variant % 4) + 4) % 4) {
+    case 1:
+      painter.fillRoundedRect(-0.92f * r, -0.92f * r, 0.92f * r, 0.92f * r, 0.3f * r, colour);
+      break;
+    case 2:
+      painter.fillQuad({0.0f, 1.12f * r}, {1.12f * r, 0.0f}, {0.0f, -1.12f * r}, {-1.12f * r, 0.0f},
+                       colour);
+      break;
+    case 3: {
+      std::vector<Vec3> corners;
+      for (int k = 0; k < 6; ++k) {
+        const float angle = kTwoPi * (static_cast<float>(k) + 0.5f) / 6.0f;
+        corners.push_back({1.05f * r * std::cos(angle), 1.05f * r * std::sin(angle)});
+      }
+      painter.fillPolygon(corners, colour);
+      break;
+    }
+    default:
+      painter.fillEllipse(0.0f, 0.0f, r, r, colour);
+      break;
+  }
+}
+
+void drawFigure(Painter& painter, float halfW, float halfH, const Sprite& sprite, Colour colour,
+                Facing facing, float objectRotation) {
   const float size = 2.0f * std::min(halfW, halfH);
-  const float radius = 0.38f * size;
-  painter.fillEllipse(0.0f, -0.06f * size, radius, radius * 0.92f, {0, 0, 0, 0.25f * colour.a});
-  painter.fillEllipse(0.0f, 0.0f, radius, radius, darker(colour, 0.3f));
-  painter.fillEllipse(0.0f, 0.0f, radius * 0.88f, radius * 0.88f, colour);
+  const Colour outline =
+      sprite.outline.a > 0.0f ? faded(sprite.outline, colour.a) : darker(colour, 0.3f);
+  painter.fillEllipse(0.0f, -0.06f * size, 0.38f * size, 0.35f * size, {0, 0, 0, 0.25f * colour.a});
+  fillFigureBody(painter, sprite.variant, size, 1.0f, outline);
+  fillFigureBody(painter, sprite.variant, size, 0.82f, colour);
   painter.fillEllipse(-0.12f * size, 0.13f * size, 0.09f * size, 0.07f * size,
                       faded(lighter(colour, 0.6f), 0.45f));
 
@@ -121,41 +154,108 @@ void drawFigure(Painter& painter, float halfW, float halfH, Colour colour, Facin
   }
 }
 
-void drawBox(Painter& painter, float halfW, float halfH, Colour colour, bool turned) {
-  if (turned) {
-    // A turned box lies flat in the water and becomes ground: pale, edge to edge, without the
-    // crate's relief, so that it reads as a stepping stone rather than as something to push.
-    painter.fillRect(-halfW, -halfH, halfW, halfH, mix(colour, {1, 1, 1, colour.a}, 0.55f));
-    return;
-  }
+// The ring under the steered figure: a light band edged with the figure's outline colour.
+void drawSteeredRing(Painter& painter, float halfW, float halfH, const Sprite& sprite,
+                     double time) {
+  const float size = 2.0f * std::min(halfW, halfH);
+  const Colour edge = sprite.outline.a > 0.0f ? sprite.outline : kDarkInk;
+  // It breathes a little, so the eye finds it.
+  const float pulse = 0.02f * size * static_cast<float>(std::sin(time * 4.0));
+  const float radius = 0.56f * size + pulse;
+  painter.strokeCircle(0.0f, 0.0f, radius, 0.14f * size, edge);
+  painter.strokeCircle(0.0f, 0.0f, radius, 0.08f * size, sprite.ringColour);
+}
+
+// A crate: an outline round a frame round its face, with two braces across.
+void drawCrate(Painter& painter, float halfW, float halfH, Colour colour, Colour outline) {
   const float size = 2.0f * std::min(halfW, halfH);
   // A small gap keeps neighbouring crates apart.
-  const float gap = 0.05f * size;
+  const float gap = 0.04f * size;
   const float left = -halfW + gap, right = halfW - gap, low = -halfH + gap, high = halfH - gap;
-  const float border = 0.1f * size;
-  painter.fillRect(left, low - 0.03f * size, right, high, darker(colour, 0.55f));
-  painter.fillRect(left, low, right, high, darker(colour, 0.35f));
-  const float innerLeft = left + border, innerRight = right - border;
-  const float innerLow = low + border, innerHigh = high - border;
+  const float rim = 0.07f * size, border = 0.1f * size;
+  painter.fillRect(left, low - 0.03f * size, right, high, faded(outline, 0.6f));
+  painter.fillRect(left, low, right, high, outline);
+  painter.fillRect(left + rim, low + rim, right - rim, high - rim, darker(colour, 0.3f));
+  const float innerLeft = left + rim + border, innerRight = right - rim - border;
+  const float innerLow = low + rim + border, innerHigh = high - rim - border;
   painter.fillRect(innerLeft, innerLow, innerRight, innerHigh, colour);
-  const Colour brace = darker(colour, 0.25f);
+  const Colour brace = darker(colour, 0.3f);
   const float braceWidth = 0.08f * size;
   painter.fillLine(innerLeft, innerLow, innerRight, innerHigh, braceWidth, brace);
   painter.fillLine(innerLeft, innerHigh, innerRight, innerLow, braceWidth, brace);
-  painter.fillRect(left, high - 0.04f * size, right, high, lighter(colour, 0.25f));
+  painter.fillRect(left + rim, high - rim - 0.04f * size, right - rim, high - rim,
+                   lighter(colour, 0.25f));
 }
 
-void drawHurdleArm(Painter& painter, float halfW, float halfH, Colour colour) {
+// A sunk box lying as floor: the floor's colour edge to edge, its seams showing faintly.
+void drawSettledBox(Painter& painter, float halfW, float halfH, Colour floor) {
+  const float rim = 0.025f * 2.0f * std::min(halfW, halfH);
+  painter.fillRect(-halfW, -halfH, halfW, halfH, darker(floor, 0.12f));
+  painter.fillRect(-halfW + rim, -halfH + rim, halfW - rim, halfH - rim, floor);
+}
+
+// Rises smoothly from 0 at `from` to 1 at `to`.
+float smoothStep(float from, float to, float t) {
+  const float x = std::clamp((t - from) / (to - from), 0.0f, 1.0f);
+  return x * x * (3.0f - 2.0f * x);
+}
+
+void drawBox(Painter& painter, float halfW, float halfH, const Sprite& sprite, bool turned,
+             const SinkingLook* sinking, double sinceTurned) {
+  const Colour outline = sprite.outline.a > 0.0f ? sprite.outline : darker(sprite.colour, 0.55f);
+  if (!turned) {
+    drawCrate(painter, halfW, halfH, sprite.colour, outline);
+    return;
+  }
+  if (sinking == nullptr) {
+    // A turned box lies flat in the water and becomes ground: pale, edge to edge, without the
+    // crate's relief, so that it reads as a stepping stone rather than as something to push.
+    painter.fillRect(-halfW, -halfH, halfW, halfH,
+                     mix(sprite.colour, {1, 1, 1, sprite.colour.a}, 0.55f));
+    return;
+  }
+  const float seconds = std::max(0.01f, sinking->seconds);
+  const float progress =
+      sinceTurned < 0.0 ? 1.0f : std::clamp(static_cast<float>(sinceTurned) / seconds, 0.0f, 1.0f);
+  if (progress >= 1.0f) {
+    drawSettledBox(painter, halfW, halfH, sinking->floor);
+    return;
+  }
+  // The water under it, turning into floor once the crate is gone.
+  const Colour ground = mix(sinking->water, sinking->floor, smoothStep(0.45f, 1.0f, progress));
+  painter.fillRect(-halfW, -halfH, halfW, halfH, ground);
+  // The crate goes down: smaller, and fading into the water.
+  const float down = smoothStep(0.0f, 0.65f, progress);
+  const float scale = 1.0f - 0.3f * down;
+  const Colour fade{1, 1, 1, 1.0f - down};
+  Colour crate = sprite.colour;
+  crate.a = fade.a;
+  if (crate.a > 0.0f) {
+    drawCrate(painter, halfW * scale, halfH * scale, crate, faded(outline, fade.a));
+  }
+  // The splash: rings running out from the middle, paling as they go.
+  const float size = 2.0f * std::min(halfW, halfH);
+  for (int k = 0; k < 2; ++k) {
+    const float ring = std::clamp(progress * 1.3f - 0.25f * static_cast<float>(k), 0.0f, 1.0f);
+    if (ring <= 0.0f) continue;
+    const Colour splash{1.0f, 1.0f, 1.0f, 0.7f * (1.0f - ring)};
+    painter.strokeCircle(0.0f, 0.0f, (0.15f + 0.45f * ring) * size, 0.06f * size, splash);
+  }
+}
+
+void drawHurdleArm(Painter& painter, float halfW, float halfH, Colour colour, Colour outline) {
   const float thickness = 2.0f * std::min(halfW, halfH);
-  painter.fillRoundedRect(-halfW, -halfH, halfW, halfH, 0.45f * thickness, darker(colour, 0.3f));
+  painter.fillRoundedRect(-halfW, -halfH, halfW, halfH, 0.45f * thickness,
+                          outline.a > 0.0f ? outline : darker(colour, 0.3f));
   const float inset = 0.14f * thickness;
   painter.fillRoundedRect(-halfW + inset, -halfH + inset, halfW - inset, halfH - inset,
                           0.35f * thickness, colour);
 }
 
-void drawHurdlePivot(Painter& painter, float halfW, float halfH, Colour colour) {
+void drawHurdlePivot(Painter& painter, float halfW, float halfH, Colour colour, Colour outline) {
   const float radius = std::min(halfW, halfH);
-  painter.fillEllipse(0.0f, 0.0f, radius, radius, darker(colour, 0.35f));
+  painter.fillEllipse(0.0f, 0.0f, radius, radius,
+                      outline.a > 0.0f ? outline : darker(colour, 0.35f));
   painter.fillEllipse(0.0f, 0.0f, 0.8f * radius, 0.8f * radius, colour);
   painter.fillEllipse(0.0f, 0.0f, 0.3f * radius, 0.3f * radius, darker(colour, 0.45f));
 }
@@ -172,11 +272,15 @@ void SceneRenderer::clipTo(const SDL_Rect* rect) {
 
 void SceneRenderer::draw(const Engine& engine, const GameObject* focusedField) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  // Clearing covers the letterbox bars as well as the canvas.
-  SDL_SetRenderDrawColor(renderer_, 10, 11, 14, 255);
+  // Clearing covers the letterbox bars as well as the canvas, in the canvas's own colour, so
+  // that no bar shows as a bar.
+  const auto channel = [](float value) { return static_cast<Uint8>(std::lround(value * 255.0f)); };
+  SDL_SetRenderDrawColor(renderer_, channel(kCanvasBackground.r), channel(kCanvasBackground.g),
+                         channel(kCanvasBackground.b), 255);
   SDL_RenderClear(renderer_);
   painter_.useCanvasFrame();
-  painter_.fillRect(0.0f, 0.0f, kCanvasWidth, kCanvasHeight, kCanvasBackground);
+  const CanvasSize canvas = engine.canvas();
+  painter_.fillRect(0.0f, 0.0f, canvas.width, canvas.height, kCanvasBackground);
   drawBoard(engine);
   drawInterface(engine, focusedField);
   painter_.flush();
@@ -195,12 +299,48 @@ void SceneRenderer::drawBoard(const Engine& engine) {
   clipTo(&viewport);
   const WorldView view = viewOf(*camera);
   const double time = engine.time();
-  for (const SpriteToDraw& item : spriteDrawOrder(engine)) drawSprite(item, view, time);
+  const std::vector<SpriteToDraw> sprites = spriteDrawOrder(engine);
+  // The steered figure is marked only where there are several to choose from.
+  int steerable = 0;
+  for (const SpriteToDraw& item : sprites)
+    steerable += item.sprite->steeredWhileShown.isNone() ? 0 : 1;
+  for (const SpriteToDraw& item : sprites) drawSprite(item, view, time, steerable >= 2);
+  drawDepartures(engine, view);
   clipTo(nullptr);
   painter_.useCanvasFrame();
 }
 
-void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, double time) {
+void SceneRenderer::drawDepartures(const Engine& engine, const WorldView& view) {
+  // A figure that stepped into the exit left the board at once; what is seen is it walking on
+  // into the doorway, shrinking and fading, over a few tenths of a second.
+  constexpr double kWalkSeconds = 0.25, kFadeSeconds = 0.4;
+  const double now = engine.time();
+  for (const FeedbackEvent& event : engine.feedback().recent()) {
+    if (event.cue != Cue::Exit) continue;
+    const double since = now - event.time;
+    if (since < 0.0 || since >= kFadeSeconds) continue;
+    const GameObject* figure = event.object.get();
+    // Gone with its scene, or back on the board through undo: nothing to show.
+    if (figure == nullptr || figure->activeInHierarchy()) continue;
+    const Sprite* sprite = figure->getComponent<Sprite>();
+    if (sprite == nullptr) continue;
+    const float walked = static_cast<float>(std::min(1.0, since / kWalkSeconds));
+    const float fade =
+        1.0f - smoothStep(0.1f, static_cast<float>(kFadeSeconds), static_cast<float>(since));
+    const Vec3 centre = event.position + event.direction * (0.9f * walked) + sprite->offset;
+    const CanvasPoint origin = view.toCanvas(centre);
+    const float scale = 1.0f - 0.35f * walked;
+    painter_.setFrame(
+        {{origin.x, origin.y}, {view.scale * scale, 0.0f}, {0.0f, -view.scale * scale}});
+    Colour colour = sprite->colour;
+    colour.a *= fade;
+    drawFigure(painter_, 0.5f * sprite->width, 0.5f * sprite->height, *sprite, colour,
+               figureFacing(*figure), 0.0f);
+  }
+}
+
+void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, double time,
+                               bool markSteered) {
   const Sprite& sprite = *item.sprite;
   const GameObject& object = *item.object;
   if (sprite.width <= 0.0f || sprite.height <= 0.0f || sprite.colour.a <= 0.0f) return;
@@ -229,23 +369,34 @@ void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, 
     case SpriteShape::Exit:
       drawExit(painter_, halfW, halfH, colour, time);
       break;
-    case SpriteShape::Figure:
-      drawFigure(painter_, halfW, halfH, colour, figureFacing(object), rotation);
+    case SpriteShape::Figure: {
+      const GameObject* steers = sprite.steeredWhileShown.get();
+      if (markSteered && steers != nullptr && steers->activeInHierarchy()) {
+        drawSteeredRing(painter_, halfW, halfH, sprite, time);
+      }
+      drawFigure(painter_, halfW, halfH, sprite, colour, figureFacing(object), rotation);
       break;
-    case SpriteShape::Box:
-      drawBox(painter_, halfW, halfH, colour, boxIsTurned(object));
+    }
+    case SpriteShape::Box: {
+      const double turnedAt = boxTurnedAt(object);
+      drawBox(painter_, halfW, halfH, sprite, boxIsTurned(object),
+              object.getComponent<SinkingLook>(), turnedAt < 0.0 ? -1.0 : time - turnedAt);
       break;
+    }
     case SpriteShape::HurdleArm:
-      drawHurdleArm(painter_, halfW, halfH, colour);
+      drawHurdleArm(painter_, halfW, halfH, colour, sprite.outline);
       break;
     case SpriteShape::HurdlePivot:
-      drawHurdlePivot(painter_, halfW, halfH, colour);
+      drawHurdlePivot(painter_, halfW, halfH, colour, sprite.outline);
       break;
   }
 }
 
 void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focusedField) {
   painter_.useCanvasFrame();
+  const bool keyboard = engine.input().keyboardInUse();
+  const double now = engine.time();
+  std::map<const Button*, double> lockedSince;
   for (const GameObject* object : uiDrawOrder(engine)) {
     const UiRect* rect = object->getComponent<UiRect>();
     if (rect == nullptr) continue;
@@ -255,24 +406,44 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
         painter_.fillRect(rect->x, rect->y, rect->x + rect->w, rect->y + rect->h,
                           panel->background);
       } else if (const auto* button = dynamic_cast<const Button*>(component.get())) {
-        drawButton(*rect, *button);
+        // How long the button has been locked, as far as this renderer has seen.
+        double locked = 0.0;
+        if (!button->interactable) {
+          const auto earlier = lockedSince_.find(button);
+          const double since = earlier != lockedSince_.end() ? earlier->second : now;
+          lockedSince[button] = since;
+          locked = now - since;
+        }
+        drawButton(*rect, *button, locked);
       } else if (const auto* field = dynamic_cast<const TextField*>(component.get())) {
         drawTextField(*rect, *field, object == focusedField);
       } else if (const auto* text = dynamic_cast<const Text*>(component.get())) {
+        if (text->keyboardOnly && !keyboard) continue;
         painter_.flush();
         // Large text is a heading, and headings read better bold.
-        text_.draw(text->text, text->fontSize, text->colour, text->fontSize >= 40.0f, text->align,
-                   rect->x, rect->y, rect->w, rect->h);
+        const bool bold = text->fontSize >= 40.0f;
+        // Text that would overflow its box shrinks to fit, as far as it stays readable; beyond
+        // that it wraps.
+        float fontSize = text->fontSize;
+        while (fontSize > kSmallestFontSize && rect->w > 0.0f &&
+               text_.measureWidth(text->text, fontSize, bold) > rect->w) {
+          fontSize = std::max(kSmallestFontSize, fontSize * 0.92f);
+        }
+        text_.draw(text->text, fontSize, text->colour, bold, text->align, rect->x, rect->y, rect->w,
+                   rect->h);
       }
     }
   }
+  lockedSince_ = std::move(lockedSince);
 }
 
-void SceneRenderer::drawButton(const UiRect& rect, const Button& button) {
+void SceneRenderer::drawButton(const UiRect& rect, const Button& button, double lockedSeconds) {
   Colour colour = button.colour;
-  if (!button.interactable) {
-    colour = faded(mix(colour, {kDisabledGrey.r, kDisabledGrey.g, kDisabledGrey.b, colour.a}, 0.6f),
-                   0.7f);
+  // A lock shorter than a blink (the change button while a figure takes a step) is not shown;
+  // a longer one dims the button quietly, without a change of colour.
+  const bool showsLocked = !button.interactable && lockedSeconds >= kLockShownAfterSeconds;
+  if (showsLocked) {
+    colour = faded(colour, 0.45f);
   } else if (button.held()) {
     colour = lighter(colour, 0.2f);
   }
@@ -293,7 +464,7 @@ void SceneRenderer::drawButton(const UiRect& rect, const Button& button) {
     fontSize *= 0.9f;
   }
   Colour ink = luminance(colour) > 0.62f ? kDarkInk : kLightInk;
-  if (!button.interactable) ink = faded(ink, 0.6f);
+  if (showsLocked) ink = faded(ink, 0.6f);
   painter_.flush();
   text_.draw(button.label, fontSize, ink, true, TextAlign::Centre, rect.x, rect.y + sink, rect.w,
              rect.h);

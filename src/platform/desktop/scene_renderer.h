@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <map>
+
 #include "platform/desktop/canvas_geometry.h"
 #include "platform/desktop/painter.h"
 #include "platform/desktop/scene_queries.h"
@@ -29,10 +31,14 @@ class SceneRenderer {
  private:
   // The camera's viewport and every sprite through it, clipped to the viewport.
   void drawBoard(const Engine& engine);
-  void drawSprite(const SpriteToDraw& item, const WorldView& view, double time);
+  // `markSteered`: the level has several figures, so the steered one gets its ring.
+  void drawSprite(const SpriteToDraw& item, const WorldView& view, double time, bool markSteered);
+  // Figures that have just stepped into the exit, walking in and fading (feedback.h).
+  void drawDepartures(const Engine& engine, const WorldView& view);
   // Panels, buttons, text fields and texts in drawing order.
   void drawInterface(const Engine& engine, const GameObject* focusedField);
-  void drawButton(const UiRect& rect, const Button& button);
+  // `lockedSeconds`: how long the button has not been interactable.
+  void drawButton(const UiRect& rect, const Button& button, double lockedSeconds);
   void drawTextField(const UiRect& rect, const TextField& field, bool focused);
   // Limits drawing to a canvas rectangle, or lifts the limit with nullptr.
   void clipTo(const SDL_Rect* rect);
@@ -40,6 +46,8 @@ class SceneRenderer {
   SDL_Renderer* renderer_;
   Painter painter_;
   TextRenderer text_;
+  // Since when each button drawn in the last frame has been locked (game time).
+  std::map<const Button*, double> lockedSince_;
 };
 
 }  // namespace desktop

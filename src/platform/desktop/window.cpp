@@ -1,10 +1,11 @@
 // The desktop window over SDL2.
 //
 // Design note. Everything the player does reaches the game between frames, from pumpEvents(), in
-// the order SDL reports it. Buttons are judged against what was drawn last, with the same draw
-// order that the renderer uses (scene_queries.h), so the element that looks topmost is the one
-// that reacts. A button pressed by one pointer is released by that pointer only, so two players
-// sharing a phone can hold their own buttons at once.
+// the order SDL reports it. Pointers go through the engine's PointerRouter, which judges them
+// against what was drawn last, with the same draw order that the renderer uses, so the element
+// that looks topmost is the one that reacts; a button pressed by one pointer is released by that
+// pointer only, so two thumbs can hold their own buttons at once. The canvas follows the
+// window's shape (canvasSizeForWindow): a resize lays the scene out again between frames.
 #include "platform/desktop/window.h"
 
 #include <SDL.h>
@@ -50,7 +51,7 @@ std::optional<Key> gameKeyFor(SDL_Keycode key) {
 }  // namespace
 
 DesktopWindow::DesktopWindow(Engine& engine, DesktopWindowOptions options)
-    : engine_(engine), options_(options) {
+    : engine_(engine), options_(options), pointers_(engine) {
   // A failure half way leaves no destructor to run, so whatever was made is undone here.
   const auto fail = [this](const std::string& what) {
     const std::string reason = what + ": " + SDL_GetError();
@@ -90,17 +91,24 @@ DesktopWindow::DesktopWindow(Engine& engine, DesktopWindowOptions options)
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   }
-  if (SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kCanvasWidth),
-                               static_cast<int>(kCanvasHeight)) != 0) {
+  const CanvasSize canvas = canvasSizeForWindow(size.width, size.height);
+  if (SDL_RenderSetLogicalSize(renderer_, static_cast<int>(canvas.width),
+                               static_cast<int>(canvas.height)) != 0) {
     fail("The canvas cannot be scaled to the window");
   }
+  fitCanvas();
+  // A desktop has a keyboard at hand until a finger touches the screen.
+  engine_.input().setKeyboardInUse(true);
   // SDL starts with text input on; it stays off until a text field is focused, so that no
   // on-screen keyboard or input method pops up for arrow keys.
   SDL_StopTextInput();
 
   imageStarted_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   scene_ = std::make_unique<desktop::SceneRenderer>(renderer_, engine_.services());
-  if (options_.music) music_ = std::make_unique<desktop::MusicPlayer>(engine_.services());
+  if (options_.music) {
+    music_ = std::make_unique<desktop::MusicPlayer>(engine_.services());
+    sounds_ = std::make_unique<desktop::SoundPlayer>(engine_.services());
+  }
 }
 
 DesktopWindow::~DesktopWindow() {
@@ -108,6 +116,8 @@ DesktopWindow::~DesktopWindow() {
 }
 
 void DesktopWindow::shutDown() {
+  // The sounds play on the music's device, so they go first.
+  sounds_.reset();
   music_.reset();
   // Textures belong to the renderer, so they go before it.
   scene_.reset();
@@ -136,9 +146,10 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitCanvas();
       // The button-up of a pointer held while the window loses focus may never arrive.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        releaseAllPointers();
+        pointers_.releaseAll();
         engine_.input().queueReleaseAll();  // and so may a held key's
       }
       break;
@@ -155,6 +166,7 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
           break;
         }
       }
+      engine_.input().setKeyboardInUse(true);
       // A held key is one press until it comes up; its repeats are not new presses.
       if (event.key.repeat != 0) break;
       if (const std::optional<Key> gameKey = gameKeyFor(key))
@@ -178,22 +190,35 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
       if (event.type == SDL_MOUSEBUTTONDOWN) {
         pointerDown({kMousePointer, 0}, x, y);
       } else {
-        pointerUp({kMousePointer, 0}, x, y);
+        pointers_.up({kMousePointer, 0}, x, y);
       }
       break;
     }
+    case SDL_MOUSEMOTION:
+      // A drag with the left button: a slide across the arrows, or a swipe on the board.
+      if (event.motion.which == SDL_TOUCH_MOUSEID || (event.motion.state & SDL_BUTTON_LMASK) == 0) {
+        break;
+      }
+      pointers_.move({kMousePointer, 0}, static_cast<float>(event.motion.x),
+                     static_cast<float>(event.motion.y));
+      break;
     case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Mouse clicks copied as touches (when SDL is asked to) are handled as the mouse already.
       if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+      // A finger on the screen: a phone in the hand, not a keyboard.
+      engine_.input().setKeyboardInUse(false);
       const PointerId pointer{kFingerPointer, static_cast<std::int64_t>(event.tfinger.fingerId)};
       const std::optional<desktop::CanvasPoint> point =
-          desktop::canvasPointFromTouch(event.tfinger.x, event.tfinger.y);
+          desktop::canvasPointFromTouch(event.tfinger.x, event.tfinger.y, engine_.canvas());
       if (event.type == SDL_FINGERDOWN) {
         if (point) pointerDown(pointer, point->x, point->y);
+      } else if (event.type == SDL_FINGERMOTION) {
+        if (point) pointers_.move(pointer, point->x, point->y);
       } else {
         // A finger lifted off the canvas still lets go of its button, without a click.
-        pointerUp(pointer, point ? point->x : -1.0f, point ? point->y : -1.0f);
+        pointers_.up(pointer, point ? point->x : -1.0f, point ? point->y : -1.0f);
       }
       break;
     }
@@ -203,56 +228,23 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
 }
 
 void DesktopWindow::pointerDown(PointerId pointer, float canvasX, float canvasY) {
-  // A pointer that goes down again without having come up lost its up event; end its hold first.
-  pointerUp(pointer, -1.0f, -1.0f);
-  const std::optional<desktop::PointerTarget> target =
-      desktop::pointerTargetAt(desktop::uiDrawOrder(engine_), canvasX, canvasY);
+  const std::optional<PointerTarget> target = pointers_.down(pointer, canvasX, canvasY);
   // Pointing anywhere but at the focused field ends typing into it.
   if (!focusedField_.isNone() && (!target || target->object != focusedField_.get())) {
     endTextFocus();
   }
-  if (!target) return;
-  switch (target->kind) {
-    case desktop::PointerTargetKind::Button:
-      if (target->button->accepts()) {
-        pressedButtons_[pointer] = target->object->ref();
-        target->button->press();
-      }
-      break;
-    case desktop::PointerTargetKind::TextField:
-      focusTextField(*target->object);
-      break;
-    case desktop::PointerTargetKind::BlockingPanel:
-      // The panel covers everything beneath it: the event ends here.
-      break;
-  }
+  if (target && target->kind == PointerTargetKind::TextField) focusTextField(*target->object);
 }
 
-void DesktopWindow::pointerUp(PointerId pointer, float canvasX, float canvasY) {
-  const auto found = pressedButtons_.find(pointer);
-  if (found == pressedButtons_.end()) return;
-  const ObjectRef pressed = found->second;
-  pressedButtons_.erase(found);
-  GameObject* object = pressed.get();
-  if (object == nullptr) return;
-  Button* button = object->getComponent<Button>();
-  if (button == nullptr) return;
-  // Judged on the screen as the player saw it, before the release handlers change it.
-  const std::optional<desktop::PointerTarget> target =
-      desktop::pointerTargetAt(desktop::uiDrawOrder(engine_), canvasX, canvasY);
-  const bool stillOver = target && target->object == object;
-  button->release();
-  if (stillOver) button->click();
-}
-
-void DesktopWindow::releaseAllPointers() {
-  const auto pressed = std::move(pressedButtons_);
-  pressedButtons_.clear();
-  for (const auto& [pointer, reference] : pressed) {
-    GameObject* object = reference.get();
-    if (object == nullptr) continue;
-    if (Button* button = object->getComponent<Button>()) button->release();
-  }
+void DesktopWindow::fitCanvas() {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  const CanvasSize canvas = canvasSizeForWindow(width, height);
+  // What a finger holds was judged on the old places; it lets go rather than slide by mistake.
+  if (canvas != engine_.canvas()) pointers_.releaseAll();
+  engine_.setCanvas(canvas);
+  SDL_RenderSetLogicalSize(renderer_, static_cast<int>(canvas.width),
+                           static_cast<int>(canvas.height));
 }
 
 TextField* DesktopWindow::focusedTextField() {
@@ -301,6 +293,7 @@ void DesktopWindow::render() {
   drawScene();
   SDL_RenderPresent(renderer_);
   if (music_) music_->setWanted(desktop::musicWanted(engine_));
+  if (sounds_) sounds_->play(engine_.feedback(), desktop::soundsWanted(engine_));
 }
 
 bool DesktopWindow::saveScreenshot(const std::string& pngPath) {
@@ -326,8 +319,8 @@ bool DesktopWindow::saveScreenshot(const std::string& pngPath) {
       problem = std::string("the picture cannot be read back (") + SDL_GetError() + ")";
     }
   }
-  SDL_RenderSetLogicalSize(renderer_, static_cast<int>(kCanvasWidth),
-                           static_cast<int>(kCanvasHeight));
+  SDL_RenderSetLogicalSize(renderer_, static_cast<int>(engine_.canvas().width),
+                           static_cast<int>(engine_.canvas().height));
   SDL_RenderPresent(renderer_);
   if (problem.empty() && IMG_SavePNG(surface, pngPath.c_str()) != 0) {
     problem = std::string("the file cannot be written (") + IMG_GetError() + ")";

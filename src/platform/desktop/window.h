@@ -10,6 +10,7 @@
 
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/pointer_router.h"
 #include "platform/ui.h"
 
 struct SDL_Window;
@@ -21,6 +22,7 @@ namespace platform {
 namespace desktop {
 class MusicPlayer;
 class SceneRenderer;
+class SoundPlayer;
 }  // namespace desktop
 
 // How the desktop window opens.
@@ -30,14 +32,16 @@ struct DesktopWindowOptions {
   // The wished size in screen pixels; a shown window shrinks, aspect kept, to fit the display.
   int windowWidth = 540;
   int windowHeight = 960;
-  // Whether to open the audio device for the game's music.
+  // Whether to open the audio device for the game's music and sounds.
   bool music = true;
 };
 
-// A resizable window whose renderer scales the kCanvasWidth x kCanvasHeight canvas to it,
-// letterboxed. Arrow keys and Escape go down and up in the engine's input; clicks and touches
-// press, release and click the on-screen buttons and focus text fields. Construction throws
-// std::runtime_error when SDL cannot give a window; the engine must outlive the window.
+// A resizable window whose renderer scales the canvas to it, letterboxed in the canvas's colour;
+// the canvas takes its size from the window's (canvasSizeForWindow) and the scene lays itself
+// out again when it changes. Arrow keys and Escape go down and up in the engine's input; clicks,
+// drags and touches press, slide, release and click the on-screen buttons, swipe on the board and
+// focus text fields (PointerRouter). Construction throws std::runtime_error when SDL cannot give
+// a window; the engine must outlive the window.
 class DesktopWindow {
  public:
   // Opens the window (and the audio device, unless options.music is off) for `engine`.
@@ -49,7 +53,8 @@ class DesktopWindow {
   // Handles the events that arrived since the last call; run it between frames. Answers false
   // once the window is closed or the game has asked to quit.
   bool pumpEvents();
-  // Draws the scene as it stands, shows it and keeps the music in step with the scene.
+  // Draws the scene as it stands, shows it, keeps the music in step with the scene and plays the
+  // sounds of what happened since the last call.
   void render();
   // Draws the scene and writes the picture to a PNG file at the window's pixel size; answers
   // false (and logs why) when the picture cannot be read or written.
@@ -61,18 +66,15 @@ class DesktopWindow {
   SDL_Window* sdlWindow() const { return window_; }
 
  private:
-  // Identifies one pointer: the mouse, or one finger on a touch screen.
-  using PointerId = std::pair<int, std::int64_t>;
+  using PointerId = PointerRouter::PointerId;
 
   // Closes whatever of SDL this window opened; safe to call twice.
   void shutDown();
   void handleEvent(const SDL_Event& event);
   // A pointer went down at a canvas point: presses the button there, or focuses the field there.
   void pointerDown(PointerId pointer, float canvasX, float canvasY);
-  // A pointer came up: releases its button, and clicks it when the pointer is still over it.
-  void pointerUp(PointerId pointer, float canvasX, float canvasY);
-  // Lets go of every held button without a click (the window lost the pointer).
-  void releaseAllPointers();
+  // Sizes the canvas for the window as it is now, and scales it to the window.
+  void fitCanvas();
   // Typing into the focused text field: each change goes through TextField::setText.
   void typeText(const char* utf8);
   void eraseTypedCharacter();
@@ -94,9 +96,8 @@ class DesktopWindow {
   bool closed_ = false;
   std::unique_ptr<desktop::SceneRenderer> scene_;
   std::unique_ptr<desktop::MusicPlayer> music_;
-  // The button each pointer went down on, until it comes up; handles, since a press handler may
-  // remove the very button it was called for.
-  std::map<PointerId, ObjectRef> pressedButtons_;
+  std::unique_ptr<desktop::SoundPlayer> sounds_;
+  PointerRouter pointers_;
   ObjectRef focusedField_;  // the object of the text field being typed into, if any
 };
 
