@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <istream>
 #include <limits>
 #include <map>
@@ -303,6 +304,33 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     }
     // A button that the scene does not have is like one that is not shown: nothing happens.
     if (!known) game_.services().log("(driver) no button '" + alias + "' in this scene");
+  } else if (command == "touch") {
+    ensureStarted();
+    std::string phase;
+    words >> phase;
+    if (phase != "down" && phase != "move" && phase != "up") {
+      throw std::runtime_error("touch down|move|up X Y [FINGER]");
+    }
+    const float x = static_cast<float>(number("a canvas x"));
+    const float y = static_cast<float>(number("a canvas y"));
+    std::int64_t finger = 0;
+    if (std::string more; words >> more) {
+      std::istringstream word(more);
+      if (!(word >> finger) || !word.eof()) throw std::runtime_error("touch: a finger is a number");
+    }
+    const platform::PointerRouter::PointerId pointer{1, finger};
+    if (phase == "down") {
+      pointers_.down(pointer, x, y);
+    } else if (phase == "move") {
+      pointers_.move(pointer, x, y);
+    } else {
+      pointers_.up(pointer, x, y);
+    }
+  } else if (command == "canvas") {
+    ensureStarted();
+    const float width = static_cast<float>(integer("a width", 100, 8192));
+    const float height = static_cast<float>(integer("a height", 100, 8192));
+    engine.setCanvas({width, height});
   } else if (command == "text") {
     ensureStarted();
     std::string name;

@@ -4,6 +4,7 @@
 //   settings KEY=VALUE ...   seed N   levelfile FILE [N]   start   level N   scene NAME
 //   frames N   dt SECONDS   wait SECONDS   key|keydown|keyup up|down|left|right|escape
 //   press NAME   release NAME   click NAME   text NAME VALUE   internet on|off   dump
+//   touch down|move|up X Y [FINGER]   canvas WIDTH HEIGHT
 //
 // Blank lines and lines starting with '#' are skipped.
 #pragma once
@@ -12,12 +13,13 @@
 #include <string>
 
 #include "app/game_app.h"
+#include "platform/pointer_router.h"
 
 namespace app {
 
 class ScriptDriver {
  public:
-  explicit ScriptDriver(GameApp& game) : game_(game) {}
+  explicit ScriptDriver(GameApp& game) : game_(game), pointers_(game.engine()) {}
 
   // Runs every command of `script`; dumps go to `out`. Answers false (after writing the error to
   // `errors`, naming the line) when a command cannot be understood or carried out.
@@ -35,6 +37,8 @@ class ScriptDriver {
  private:
   void ensureStarted();
   GameApp& game_;
+  // Fingers on the canvas, as the window's touches and mouse reach it.
+  platform::PointerRouter pointers_;
   float dt_ = 1.0f / 60.0f;
 };
 

@@ -285,6 +285,15 @@ void DesktopWindow::eraseTypedCharacter() {
 }
 
 void DesktopWindow::drawScene() {
+  // The canvas is the window's unless a caller set another (a script's screenshot).
+  int logicalWidth = 0, logicalHeight = 0;
+  SDL_RenderGetLogicalSize(renderer_, &logicalWidth, &logicalHeight);
+  const CanvasSize canvas = engine_.canvas();
+  if (logicalWidth != static_cast<int>(canvas.width) ||
+      logicalHeight != static_cast<int>(canvas.height)) {
+    SDL_RenderSetLogicalSize(renderer_, static_cast<int>(canvas.width),
+                             static_cast<int>(canvas.height));
+  }
   const GameObject* focused = focusedTextField() != nullptr ? focusedField_.get() : nullptr;
   scene_->draw(engine_, focused);
 }
