@@ -86,13 +86,14 @@ inline auto rumble(int sampleRate, double cutoff) {
   };
 }
 
-// Noise with its low part taken away: a hiss.
+// Noise between `cutoff` and four times it: a hiss without the harsh top.
 inline auto hiss(int sampleRate, double cutoff) {
-  const double alpha = 1.0 - std::exp(-kSoundTwoPi * cutoff / sampleRate);
-  return [alpha, noise = Noise(), smooth = 0.0](double) mutable {
-    const double n = noise.next();
-    smooth += alpha * (n - smooth);
-    return n - smooth;
+  const double low = 1.0 - std::exp(-kSoundTwoPi * cutoff / sampleRate);
+  const double high = 1.0 - std::exp(-kSoundTwoPi * 4.0 * cutoff / sampleRate);
+  return [low, high, noise = Noise(), bright = 0.0, dull = 0.0](double) mutable {
+    bright += high * (noise.next() - bright);
+    dull += low * (bright - dull);
+    return 2.0 * (bright - dull);
   };
 }
 
