@@ -1,0 +1,188 @@
+// The user interface of both scenes as built: sizes that suit a finger and an eye on every canvas,
+// a layout that follows a change of canvas, the pause panel's switches and the hints for keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/ui.h"
+#include "scenes/screen_layout.h"
+#include "scenes/ui_build.h"
+#include "support/playthrough.h"
+
+namespace game {
+namespace {
+
+using testing_support::Playthrough;
+
+constexpr const char* kRoom =
+    "#####\n"
+    "#1..#\n"
+    "#..E#\n"
+    "#####\n";
+
+// Every text and button shown now: no text under the smallest size, no button under a finger's
+// height, nothing off the canvas.
+void expectReadableAndTappable(Playthrough& play, const std::string& where) {
+  const platform::CanvasSize canvas = play.engine().canvas();
+  int buttons = 0;
+  for (platform::GameObject* object : play.engine().objects()) {
+    const auto* rect = object->getComponent<platform::UiRect>();
+    if (rect == nullptr) continue;
+    if (const auto* text = object->getComponent<platform::Text>()) {
+      EXPECT_GE(text->fontSize, kSmallestText) << where << ": " << object->name();
+    }
+    if (!object->activeInHierarchy()) continue;
+    // The record-break banner waits wholly above the top edge until it slides in.
+    if (rect->y + rect->h <= 0.0f) continue;
+    if (object->getComponent<platform::Button>() != nullptr) {
+      ++buttons;
+      EXPECT_GE(rect->h, kTouchHeight) << where << ": " << object->name();
+    }
+    EXPECT_GE(rect->x, 0.0f) << where << ": " << object->name();
+    EXPECT_GE(rect->y, 0.0f) << where << ": " << object->name();
+    EXPECT_LE(rect->x + rect->w, canvas.width + 0.01f) << where << ": " << object->name();
+    EXPECT_LE(rect->y + rect->h, canvas.height + 0.01f) << where << ": " << object->name();
+  }
+  EXPECT_GT(buttons, 3) << where;
+}
+
+TEST(SceneUi, BothScenesSuitAFingerAndAnEyeOnEveryCanvas) {
+  for (const platform::CanvasSize canvas :
+       {platform::CanvasSize{540, 960}, platform::CanvasSize{540, 1170},
+        platform::CanvasSize{540, 1260}, platform::CanvasSize{1280, 720}}) {
+    const std::string where = std::to_string(static_cast<int>(canvas.width)) + "x" +
+                              std::to_string(static_cast<int>(canvas.height));
+    Playthrough play;
+    play.run("canvas " + std::to_string(static_cast<int>(canvas.width)) + " " +
+             std::to_string(static_cast<int>(canvas.height)) + "\nframes 1");
+    expectReadableAndTappable(play, where + " menu");
+    play.startLevel(5, "######\n#1..E#\n#2...#\n######\n");
+    expectReadableAndTappable(play, where + " level");
+    play.run("click pause\nframes 1");
+    expectReadableAndTappable(play, where + " paused");
+  }
+}
+
+platform::Camera* levelCamera(Playthrough& play) {
+  for (platform::GameObject* object : play.engine().objects()) {
+    if (auto* camera = object->getComponent<platform::Camera>()) return camera;
+  }
+  return nullptr;
+}
+
+TEST(SceneUi, ALevelLaysItselfOutAgainWhenTheCanvasChangesWithoutChangingPlay) {
+  Playthrough play;
+  play.startLevel(3, kRoom);
+  play.run("press player1.right\nframes 5");
+  const auto before = play.dump();
+  // The phone turns out taller, then the window is turned to landscape.
+  for (const platform::CanvasSize canvas :
+       {platform::CanvasSize{540, 1170}, platform::CanvasSize{1280, 720}}) {
+    play.engine().setCanvas(canvas);
+    const GameplayLayout expected = gameplayLayout(canvas);
+    const platform::Camera* camera = levelCamera(play);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ((Rect{camera->viewportX, camera->viewportY, camera->viewportW, camera->viewportH}),
+              expected.board);
+    const auto* home = play.engine().find("Home")->getComponent<platform::UiRect>();
+    EXPECT_EQ((Rect{home->x, home->y, home->w, home->h}), expected.home);
+    const auto* up = play.engine().find("Controls1")->child(0)->getComponent<platform::UiRect>();
+    EXPECT_EQ((Rect{up->x, up->y, up->w, up->h}), expected.up);
+  }
+  const auto after = play.dump();
+  EXPECT_EQ(after["figures"], before["figures"]);
+  EXPECT_EQ(after["level"], before["level"]);
+}
+
+TEST(SceneUi, ALevelStartedOnATallCanvasFillsItsBoard) {
+  Playthrough play;
+  play.run("canvas 540 1170\nframes 1");
+  play.startLevel(3, kRoom);
+  const platform::Camera* camera = levelCamera(play);
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ((Rect{camera->viewportX, camera->viewportY, camera->viewportW, camera->viewportH}),
+            gameplayLayout({540, 1170}).board);
+}
+
+TEST(PausePanel, OffersResumeRestartHomeAndTheTwoSwitches) {
+  Playthrough play;
+  play.startLevel(3, kRoom);
+  play.run("click pause\nframes 1");
+  const auto buttons = play.dump()["buttons"];
+  for (const char* id : {"resume", "pause.restart", "pause.home", "pause.music", "pause.sound"}) {
+    EXPECT_TRUE(buttons[id]["shown"]) << id;
+  }
+  play.run("click pause.restart\nframes 1");
+  EXPECT_EQ(play.dump()["scene"], "Gameplay");
+  EXPECT_FALSE(play.dump()["panels"]["PausePanel"]) << "a fresh level";
+  play.run("frames 1\nclick pause\nframes 1\nclick pause.home\nframes 1");
+  EXPECT_EQ(play.dump()["scene"], "MainMenu");
+}
+
+platform::AudioSource* sourceOn(Playthrough& play, const char* object) {
+  platform::GameObject* found = play.engine().find(object);
+  return found ? found->getComponent<platform::AudioSource>() : nullptr;
+}
+
+TEST(PausePanel, TheMusicSwitchStopsTheMusicAtOnceAndHoldsForTheNextLevel) {
+  Playthrough play;
+  play.startLevel(3, kRoom);
+  ASSERT_TRUE(sourceOn(play, "Sound")->enabled);
+  play.run("click pause\nframes 1\nclick pause.music\nframes 1");
+  EXPECT_EQ(play.dump()["settings"]["Music"], 1);
+  EXPECT_FALSE(sourceOn(play, "Sound")->enabled) << "silent at once";
+  EXPECT_TRUE(play.engine().find("PauseMusicOff")->activeInHierarchy());
+  play.run("click pause.restart\nframes 2");
+  EXPECT_FALSE(sourceOn(play, "Sound")->enabled) << "and in the next level";
+  play.run("click pause\nframes 1");
+  EXPECT_TRUE(play.engine().find("PauseMusicOff")->activeInHierarchy());
+  play.run("click pause.music\nframes 1");
+  EXPECT_EQ(play.dump()["settings"]["Music"], 0);
+  EXPECT_TRUE(sourceOn(play, "Sound")->enabled);
+  EXPECT_FALSE(play.engine().find("PauseMusicOff"));
+}
+
+TEST(SoundSwitch, SwitchesTheSoundsOfPlayInTheMenuAndThePausePanelUnderItsOwnKey) {
+  Playthrough play;
+  play.run("start\nframes 1");
+  EXPECT_TRUE(sourceOn(play, "Effects")->enabled);
+  EXPECT_EQ(sourceOn(play, "Effects")->clip, platform::kEffectsClip);
+  EXPECT_FALSE(play.engine().find("SoundOff"));
+  play.run("click sound\nframes 1");
+  EXPECT_EQ(play.dump()["settings"][ui::kSoundKey], 1);
+  EXPECT_FALSE(play.dump()["settings"].contains("Music")) << "the music keeps its own key";
+  EXPECT_FALSE(sourceOn(play, "Effects")->enabled);
+  EXPECT_TRUE(play.engine().find("SoundOff"));
+  // The level starts with the sounds off, and its pause panel says so and switches them on.
+  play.startLevel(3, kRoom);
+  EXPECT_FALSE(sourceOn(play, "Effects")->enabled);
+  EXPECT_TRUE(sourceOn(play, "Sound")->enabled) << "the music is not touched";
+  play.run("click pause\nframes 1");
+  EXPECT_TRUE(play.engine().find("PauseSoundOff"));
+  play.run("click pause.sound\nframes 1");
+  EXPECT_EQ(play.dump()["settings"][ui::kSoundKey], 0);
+  EXPECT_TRUE(sourceOn(play, "Effects")->enabled);
+  EXPECT_FALSE(play.engine().find("PauseSoundOff"));
+}
+
+TEST(KeyHints, OnlyTheHintsThatNameKeysWaitForAKeyboard) {
+  Playthrough play;
+  play.run("start\nframes 1");
+  std::vector<std::string> keyboardOnly;
+  const auto collect = [&] {
+    for (platform::GameObject* object : play.engine().objects()) {
+      const auto* text = object->getComponent<platform::Text>();
+      if (text != nullptr && text->keyboardOnly) keyboardOnly.push_back(text->text);
+    }
+  };
+  collect();
+  play.startLevel(3, kRoom);
+  collect();
+  EXPECT_EQ(keyboardOnly, (std::vector<std::string>{"Esc quits", "Esc resumes"}));
+  EXPECT_FALSE(play.engine().input().keyboardInUse()) << "the headless game has no keyboard";
+}
+
+}  // namespace
+}  // namespace game
