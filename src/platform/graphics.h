@@ -43,11 +43,13 @@ class Sprite : public Component {
   Colour ringColour{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
-// How a box's sprite settles when its "Turn" parameter is set: it goes down into `water` with a
-// splash and comes to lie as `floor`, over `seconds`. Drawing only: the game's state changed at
-// once. Sits on the object of the sprite.
+// How a box's sprite settles when its "Turn" parameter is set: the crate, in its own colour
+// `crate` (the sprite's colour changes as it sinks), goes down into `water` with a splash and
+// comes to lie as `floor`, over `seconds`. Drawing only: the game's state changed at once. Sits
+// on the object of the sprite.
 class SinkingLook : public Component {
  public:
+  Colour crate;
   Colour water;
   Colour floor;
   float seconds = 0.45f;

@@ -390,8 +390,10 @@ Prefab boxTemplate(const LevelBox& box, float speed) {
   look.components.push_back(sprite(SpriteShape::Box, boxColour(box.letter), kBoxOrder, width,
                                    height, centre, palette::kOutline));
   // Sinking, it goes down into the water and comes to lie as floor.
-  look.components.push_back([](platform::GameObject& object) {
+  const Colour crate = boxColour(box.letter);
+  look.components.push_back([crate](platform::GameObject& object) {
     auto& settles = object.addComponent<platform::SinkingLook>();
+    settles.crate = crate;
     settles.water = kWaterColour;
     settles.floor = kFloorColour;
   });
@@ -566,6 +568,7 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
     auto& view = object.addComponent<platform::Camera>();
     view.worldMin = worldMin;
     view.worldMax = worldMax;
+    view.background = palette::kBoardBackground;
     // The board's place on the canvas as it is now; the scene moves it when the canvas changes.
     const Rect board = gameplayLayout(object.engine().canvas()).board;
     view.viewportX = board.x;

@@ -17,6 +17,7 @@
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_file.h"
 #include "scenes/level_library.h"
+#include "scenes/palette.h"
 #include "scenes/screen_layout.h"
 #include "scenes/ui_build.h"
 #include "versus/versus.h"
@@ -37,7 +38,7 @@ void buildWelcomeStrip(platform::Engine& engine, Placements& at) {
   auto& camera = view.addComponent<platform::Camera>();
   camera.worldMin = {-1.5f, -0.7f};
   camera.worldMax = {static_cast<float>(kCells) + 0.5f, 0.7f};
-  camera.background = {0.09f, 0.10f, 0.13f, 1.0f};
+  camera.background = palette::kBoardBackground;
   const auto placeCamera = [&camera](const MenuLayout& l) {
     camera.viewportX = l.strip.x;
     camera.viewportY = l.strip.y;

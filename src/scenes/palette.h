@@ -18,6 +18,9 @@ namespace game::palette {
 
 using platform::Colour;
 
+// Round the board, where the map has no cells: a little lighter than the walls, so that they
+// stand out as its edge.
+inline constexpr Colour kBoardBackground{0.17f, 0.18f, 0.22f, 1.0f};
 inline constexpr Colour kFloor{0.93f, 0.90f, 0.80f, 1.0f};
 inline constexpr Colour kWall{0.10f, 0.11f, 0.14f, 1.0f};
 inline constexpr Colour kWater{0.18f, 0.45f, 0.82f, 1.0f};

@@ -23,6 +23,8 @@ constexpr Colour kFieldFocus{0.36f, 0.62f, 0.95f, 1.0f};
 constexpr Colour kPlaceholderInk{0.55f, 0.57f, 0.62f, 1.0f};
 // The smallest text is drawn at: a text that would overflow shrinks no further.
 constexpr float kSmallestFontSize = 20.0f;
+// How long a panel that covers the screen takes to fade in.
+constexpr double kPanelFadeSeconds = 0.3;
 // How long a button must be locked before it is drawn locked.
 constexpr double kLockShownAfterSeconds = 0.4;
 
@@ -40,11 +42,12 @@ void drawFloor(Painter& painter, float halfW, float halfH, Colour colour) {
 }
 
 void drawWall(Painter& painter, float halfW, float halfH, Colour colour) {
-  const float height = 2.0f * halfH;
+  // A dark stone with a faintly lighter face: walls side by side read as one mass, each block
+  // still seen, without the stripes that a lit edge per block would draw across a thick wall.
+  const float inset = 0.08f * 2.0f * std::min(halfW, halfH);
   painter.fillRect(-halfW, -halfH, halfW, halfH, colour);
-  // Light from above: a bright top edge and a shaded foot make the block stand up off the floor.
-  painter.fillRect(-halfW, halfH - 0.16f * height, halfW, halfH, lighter(colour, 0.22f));
-  painter.fillRect(-halfW, -halfH, halfW, -halfH + 0.2f * height, darker(colour, 0.32f));
+  painter.fillRoundedRect(-halfW + inset, -halfH + inset, halfW - inset, halfH - inset, inset,
+                          lighter(colour, 0.06f));
 }
 
 void drawWater(Painter& painter, float halfW, float halfH, Colour colour, float worldCentreX,
@@ -228,7 +231,7 @@ void drawBox(Painter& painter, float halfW, float halfH, const Sprite& sprite, b
   const float down = smoothStep(0.0f, 0.65f, progress);
   const float scale = 1.0f - 0.3f * down;
   const Colour fade{1, 1, 1, 1.0f - down};
-  Colour crate = sprite.colour;
+  Colour crate = sinking->crate;
   crate.a = fade.a;
   if (crate.a > 0.0f) {
     drawCrate(painter, halfW * scale, halfH * scale, crate, faded(outline, fade.a));
@@ -397,14 +400,39 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
   const bool keyboard = engine.input().keyboardInUse();
   const double now = engine.time();
   std::map<const Button*, double> lockedSince;
-  for (const GameObject* object : uiDrawOrder(engine)) {
+  const std::vector<GameObject*> order = uiDrawOrder(engine);
+  // A panel that covers the screen fades in over a few tenths of a second, so that what just
+  // happened beneath it (a figure walking into the exit) is still seen. Drawing only: it takes
+  // taps from its first frame. What was shown before this renderer's first frame counts as
+  // shown long ago.
+  std::map<const GameObject*, double> shownSince;
+  for (const GameObject* object : order) {
+    const Panel* panel = object->getComponent<Panel>();
+    if (panel == nullptr || !panel->blocksInput) continue;
+    const auto earlier = panelShownSince_.find(object);
+    shownSince[object] = earlier != panelShownSince_.end() ? earlier->second
+                         : drewBefore_                     ? now
+                                                           : now - kPanelFadeSeconds;
+  }
+  const auto fadeOf = [&](const GameObject* object) {
+    float fade = 1.0f;
+    for (const GameObject* at = object; at != nullptr; at = at->parent()) {
+      const auto since = shownSince.find(at);
+      if (since == shownSince.end()) continue;
+      fade *= std::clamp(static_cast<float>((now - since->second) / kPanelFadeSeconds), 0.0f, 1.0f);
+    }
+    return fade;
+  };
+  for (const GameObject* object : order) {
     const UiRect* rect = object->getComponent<UiRect>();
     if (rect == nullptr) continue;
+    const float fade = fadeOf(object);
+    if (fade <= 0.0f) continue;
     // An object's interface parts are drawn in the order they were added to it.
     for (const auto& component : object->components()) {
       if (const auto* panel = dynamic_cast<const Panel*>(component.get())) {
         painter_.fillRect(rect->x, rect->y, rect->x + rect->w, rect->y + rect->h,
-                          panel->background);
+                          faded(panel->background, fade));
       } else if (const auto* button = dynamic_cast<const Button*>(component.get())) {
         // How long the button has been locked, as far as this renderer has seen.
         double locked = 0.0;
@@ -414,7 +442,7 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
           lockedSince[button] = since;
           locked = now - since;
         }
-        drawButton(*rect, *button, locked);
+        drawButton(*rect, *button, locked, fade);
       } else if (const auto* field = dynamic_cast<const TextField*>(component.get())) {
         drawTextField(*rect, *field, object == focusedField);
       } else if (const auto* text = dynamic_cast<const Text*>(component.get())) {
@@ -429,16 +457,19 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
                text_.measureWidth(text->text, fontSize, bold) > rect->w) {
           fontSize = std::max(kSmallestFontSize, fontSize * 0.92f);
         }
-        text_.draw(text->text, fontSize, text->colour, bold, text->align, rect->x, rect->y, rect->w,
-                   rect->h);
+        text_.draw(text->text, fontSize, faded(text->colour, fade), bold, text->align, rect->x,
+                   rect->y, rect->w, rect->h);
       }
     }
   }
   lockedSince_ = std::move(lockedSince);
+  panelShownSince_ = std::move(shownSince);
+  drewBefore_ = true;
 }
 
-void SceneRenderer::drawButton(const UiRect& rect, const Button& button, double lockedSeconds) {
-  Colour colour = button.colour;
+void SceneRenderer::drawButton(const UiRect& rect, const Button& button, double lockedSeconds,
+                               float fade) {
+  Colour colour = faded(button.colour, fade);
   // A lock shorter than a blink (the change button while a figure takes a step) is not shown;
   // a longer one dims the button quietly, without a change of colour.
   const bool showsLocked = !button.interactable && lockedSeconds >= kLockShownAfterSeconds;
@@ -463,7 +494,7 @@ void SceneRenderer::drawButton(const UiRect& rect, const Button& button, double 
   while (fontSize > 10.0f && text_.measureWidth(button.label, fontSize, true) > room) {
     fontSize *= 0.9f;
   }
-  Colour ink = luminance(colour) > 0.62f ? kDarkInk : kLightInk;
+  Colour ink = faded(luminance(colour) > 0.62f ? kDarkInk : kLightInk, fade);
   if (showsLocked) ink = faded(ink, 0.6f);
   painter_.flush();
   text_.draw(button.label, fontSize, ink, true, TextAlign::Centre, rect.x, rect.y + sink, rect.w,

@@ -37,8 +37,8 @@ class SceneRenderer {
   void drawDepartures(const Engine& engine, const WorldView& view);
   // Panels, buttons, text fields and texts in drawing order.
   void drawInterface(const Engine& engine, const GameObject* focusedField);
-  // `lockedSeconds`: how long the button has not been interactable.
-  void drawButton(const UiRect& rect, const Button& button, double lockedSeconds);
+  // `lockedSeconds`: how long the button has not been interactable; `fade`: its panel's fade.
+  void drawButton(const UiRect& rect, const Button& button, double lockedSeconds, float fade);
   void drawTextField(const UiRect& rect, const TextField& field, bool focused);
   // Limits drawing to a canvas rectangle, or lifts the limit with nullptr.
   void clipTo(const SDL_Rect* rect);
@@ -48,6 +48,9 @@ class SceneRenderer {
   TextRenderer text_;
   // Since when each button drawn in the last frame has been locked (game time).
   std::map<const Button*, double> lockedSince_;
+  // Since when each panel that covers the screen has been shown (game time).
+  std::map<const GameObject*, double> panelShownSince_;
+  bool drewBefore_ = false;  // a frame was drawn before this one
 };
 
 }  // namespace desktop
