@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "platform/services.h"
 #include "support/playthrough.h"
@@ -58,6 +59,37 @@ TEST(Window, KeepsItsDataOneFolderDeepAndMovesItUpFromTheOldPlace) {
   EXPECT_EQ(services.readText((now / "versus.txt").string()), "records of an earlier version");
   EXPECT_TRUE(fs::exists(now / "settings.db"));
   EXPECT_FALSE(fs::exists(old)) << "the old folder is gone once empty";
+}
+
+// The width and height in a PNG file's header, or zeros.
+std::pair<int, int> pngSize(const std::string& path) {
+  platform::Services services;
+  const std::string bytes = services.readText(path).value_or("");
+  if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
+  const auto word = [&](std::size_t at) {
+    int value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value * 256 + static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  return {word(16), word(20)};
+}
+
+TEST(Window, TakesTheSizeItIsAskedForAndRefusesANonsenseSize) {
+  TempFolder folder;
+  const std::string data = "TURNSTILE_DATA_DIR=" + folder.path();
+  for (const auto& [size, expected] :
+       {std::pair<std::string, std::pair<int, int>>{"540x1170", {540, 1170}},
+        {"1280x720", {1280, 720}}}) {
+    runWindow(folder, data, "--size " + size);
+    EXPECT_EQ(pngSize(folder.file("shot.png")), expected) << size;
+  }
+  for (const char* nonsense : {"540", "x960", "540x", "12x34", "540x960x2", "-540x960"}) {
+    const std::string command = std::string("env SDL_VIDEODRIVER=offscreen ") +
+                                TURNSTILE_WINDOW_BINARY + " --size " + nonsense + " --screenshot " +
+                                folder.file("bad.png") + " 2> /dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0) << nonsense;
+  }
 }
 
 }  // namespace

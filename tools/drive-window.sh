@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Plays the window under a virtual display with mouse input, as a person would: from the menu
+# into level 1, a held swipe on the board to the right, then a slide on the arrow pad from the
+# down arrow onto the left one, which walks the figure into the exit. Writes a picture of the
+# screen after each stage to the folder given (default build/drive), to be looked at.
+# Needs Xvfb, xdotool, xwd and netpbm (Debian: xvfb xdotool x11-apps netpbm); installs nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/drive}
+mkdir -p "$out"
+for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
+  command -v "$tool" > /dev/null || { echo "drive-window: $tool is missing" >&2; exit 1; }
+done
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
+xvfb=$!
+data=$(mktemp -d)
+cleanup() {
+  if [[ -n ${game:-} ]]; then
+    kill "$game" 2> /dev/null || true
+    wait "$game" 2> /dev/null || true
+  fi
+  kill "$xvfb" 2> /dev/null || true
+  rm -rf "$data"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+sleep 1
+SDL_AUDIODRIVER=dummy TURNSTILE_DATA_DIR=$data build/turnstile --size 540x960 &
+game=$!
+window=""
+for _ in $(seq 50); do
+  window=$(xdotool search --name '^Turnstile$' 2> /dev/null | head -1 || true)
+  [[ -n $window ]] && break
+  sleep 0.2
+done
+[[ -n $window ]] || { echo "drive-window: no window appeared" >&2; exit 1; }
+sleep 1
+# The window may have been shrunk to fit the screen: canvas points are scaled to it.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+at() { xdotool mousemove --window "$window" $(($1 * WIDTH / 540)) $(($2 * HEIGHT / 960)); }
+shot() { xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$out/$1.png"; }
+shot 1-menu
+at 60 212 && xdotool click 1  # the button of level 1
+sleep 1
+shot 2-level
+at 270 360 && xdotool mousedown 1  # on the board, then a swipe to the right, held
+for step in 1 2 3 4 5 6; do at $((270 + step * 10)) 361; sleep 0.05; done
+sleep 1.5
+xdotool mouseup 1
+sleep 0.5
+shot 3-after-swipe
+at 176 904 && xdotool mousedown 1  # the down arrow, then a slide onto the left arrow
+sleep 0.6
+for step in 1 2 3 4 5; do at $((176 - step * 22)) $((904 - step * 19)); sleep 0.03; done
+sleep 2.2
+xdotool mouseup 1
+sleep 0.8
+shot 4-after-slide
+echo "drive-window: pictures in $out"
