@@ -490,9 +490,10 @@ void SceneRenderer::drawButton(const UiRect& rect, const Button& button, double 
 
   float fontSize = std::min(30.0f, 0.42f * rect.h);
   const float room = rect.w - 16.0f;
-  // A long label shrinks to fit rather than spilling over the button's edge.
-  while (fontSize > 10.0f && text_.measureWidth(button.label, fontSize, true) > room) {
-    fontSize *= 0.9f;
+  // A long label shrinks to fit rather than spilling over the button's edge, as far as it stays
+  // readable.
+  while (fontSize > kSmallestFontSize && text_.measureWidth(button.label, fontSize, true) > room) {
+    fontSize = std::max(kSmallestFontSize, fontSize * 0.9f);
   }
   Colour ink = faded(luminance(colour) > 0.62f ? kDarkInk : kLightInk, fade);
   if (showsLocked) ink = faded(ink, 0.6f);
