@@ -92,20 +92,6 @@ GameObject& makeControlSet(platform::Engine& engine, Placements& at, GameObject&
   return set;
 }
 
-// A switch of a setting that is 1 while something is off ("Music", "Sound"): each click flips it,
-// shows `offIndicator` while it is off and tells `changed` whether it is now off.
-void settingSwitch(platform::Engine& engine, platform::Button& button, const char* key,
-                   GameObject& offIndicator, std::function<void(bool off)> changed) {
-  const bool off = engine.settings().getInt(key) == 1;
-  offIndicator.setActive(off);
-  button.onClick.push_back([&engine, key, &offIndicator, changed] {
-    const bool nowOff = engine.settings().getInt(key) != 1;
-    engine.settings().setInt(key, nowOff ? 1 : 0);
-    offIndicator.setActive(nowOff);
-    if (changed) changed(nowOff);
-  });
-}
-
 }  // namespace
 
 void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
@@ -122,11 +108,7 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   GameObject& sound = engine.createObject("Sound");
   sound.addComponent<platform::AudioSource>();
   level.sound = &sound;
-  // The short sounds of play, heard while the "Sound" setting is not 1.
-  GameObject& effects = engine.createObject("Effects");
-  auto& effectsSource = effects.addComponent<platform::AudioSource>();
-  effectsSource.clip = platform::kEffectsClip;
-  effectsSource.enabled = engine.settings().getInt(ui::kSoundKey) != 1;
+  platform::AudioSource& effectsSource = ui::effectsSource(engine);
 
   GameObject* figures[4];
   for (int k = 1; k <= 4; ++k) figures[k - 1] = &createFigure(engine, k);
@@ -279,7 +261,7 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
             &GameplayLayout::pauseMusicOff);
   musicOff.colour = ui::kCaptionColour;
   // The music stops or starts at once, and the setting holds for the levels after.
-  settingSwitch(engine, music, kMusicKey, musicOff.gameObject(), [&sound](bool off) {
+  ui::settingSwitch(engine, music, kMusicKey, musicOff.gameObject(), [&sound](bool off) {
     if (auto* source = sound.getComponent<platform::AudioSource>()) source->enabled = !off;
   });
   platform::Button& soundSwitch = place(ui::button(engine, "PauseSound", &pausePanel, "pause.sound",
@@ -289,8 +271,8 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
       place(ui::text(engine, "PauseSoundOff", &pausePanel, "sound off", kSmallestText),
             &GameplayLayout::pauseSoundOff);
   soundOff.colour = ui::kCaptionColour;
-  settingSwitch(engine, soundSwitch, ui::kSoundKey, soundOff.gameObject(),
-                [&effectsSource](bool off) { effectsSource.enabled = !off; });
+  ui::settingSwitch(engine, soundSwitch, ui::kSoundKey, soundOff.gameObject(),
+                    [&effectsSource](bool off) { effectsSource.enabled = !off; });
   place(ui::button(
             engine, "PauseHome", &pausePanel, "pause.home", "Home", [&level] { level.Home(); },
             ui::kQuietButtonColour),

@@ -88,11 +88,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   GameObject& versusObject = engine.createObject("Versus");
   auto& series = versusObject.addComponent<versus>();
 
-  // The short sounds of play, heard while the "Sound" setting is not 1.
-  GameObject& effects = engine.createObject("Effects");
-  auto& effectsSource = effects.addComponent<platform::AudioSource>();
-  effectsSource.clip = platform::kEffectsClip;
-  effectsSource.enabled = engine.settings().getInt(ui::kSoundKey) != 1;
+  platform::AudioSource& effectsSource = ui::effectsSource(engine);
 
   GameObject& canvas = engine.createObject("Canvas");
   canvas.addComponent<platform::UiRect>();
@@ -265,13 +261,8 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   platform::Text& soundOff =
       place(ui::text(engine, "SoundOff", &home, "sound off", kSmallestText), &MenuLayout::soundOff);
   soundOff.colour = kCaptionColour;
-  soundOff.gameObject().setActive(engine.settings().getInt(ui::kSoundKey) == 1);
-  soundSwitch.onClick.push_back([&engine, &soundOff, &effectsSource] {
-    const bool off = engine.settings().getInt(ui::kSoundKey) != 1;
-    engine.settings().setInt(ui::kSoundKey, off ? 1 : 0);
-    soundOff.gameObject().setActive(off);
-    effectsSource.enabled = !off;
-  });
+  ui::settingSwitch(engine, soundSwitch, ui::kSoundKey, soundOff.gameObject(),
+                    [&effectsSource](bool off) { effectsSource.enabled = !off; });
 
   platform::Text& downloaded =
       place(ui::text(engine, "DownloadText", &home, "", kSmallestText), &MenuLayout::download);

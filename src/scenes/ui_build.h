@@ -11,6 +11,7 @@
 
 #include "platform/canvas.h"
 #include "platform/engine.h"
+#include "platform/settings.h"
 #include "platform/ui.h"
 #include "scenes/screen_layout.h"
 
@@ -128,6 +129,29 @@ inline platform::Button& button(platform::Engine& engine, std::string name, Game
   pressed.colour = colour;
   if (onClick) pressed.onClick.push_back(std::move(onClick));
   return pressed;
+}
+
+// The source of the short sounds of play, on an object "Effects" of its own: heard while the
+// "Sound" setting is not 1.
+inline platform::AudioSource& effectsSource(platform::Engine& engine) {
+  GameObject& effects = engine.createObject("Effects");
+  auto& source = effects.addComponent<platform::AudioSource>();
+  source.clip = platform::kEffectsClip;
+  source.enabled = engine.settings().getInt(kSoundKey) != 1;
+  return source;
+}
+
+// A switch of a setting that is 1 while something is off ("Music", "Sound"): each click flips it,
+// shows `offIndicator` while it is off and tells `changed` whether it is now off.
+inline void settingSwitch(platform::Engine& engine, platform::Button& button, const char* key,
+                          GameObject& offIndicator, std::function<void(bool off)> changed) {
+  offIndicator.setActive(engine.settings().getInt(key) == 1);
+  button.onClick.push_back([&engine, key, &offIndicator, changed] {
+    const bool nowOff = engine.settings().getInt(key) != 1;
+    engine.settings().setInt(key, nowOff ? 1 : 0);
+    offIndicator.setActive(nowOff);
+    if (changed) changed(nowOff);
+  });
 }
 
 }  // namespace game::ui
