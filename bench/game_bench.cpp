@@ -3,13 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-
-#include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "app/game_app.h"
-#include "app/script_driver.h"
+#include "bench_game.h"
 #include "boxes/block.h"
 #include "game/game_manager.h"
 #include "hurdles/move_parent.h"
@@ -22,30 +20,7 @@
 
 namespace {
 
-// A game with in-memory settings, driven through the same driver as the tests.
-struct Game {
-  Game() : app(options()), driver(app) {}
-  static app::GameOptions options() {
-    app::GameOptions options;
-    options.dataFolder = std::filesystem::temp_directory_path().string();
-    options.persistentSettings = false;
-    options.echoLog = false;
-    options.cloud = platform::CloudConfig{};  // offline
-    return options;
-  }
-  void run(const std::string& script) {
-    std::istringstream lines(script);
-    std::string line;
-    std::ostringstream ignored;
-    while (std::getline(lines, line)) driver.execute(line, ignored);
-  }
-  void start(int number, const std::string& text) {
-    if (app.levels().loadText(number, text)) throw std::runtime_error("bad bench level");
-    run("level " + std::to_string(number) + "\nframes 2");
-  }
-  app::GameApp app;
-  app::ScriptDriver driver;
-};
+using bench_support::Game;
 
 // 40 x 30 cells: walls around and across, pools of water, and boxes scattered over the floor.
 std::string largeLevel() {
