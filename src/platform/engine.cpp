@@ -27,8 +27,7 @@ Engine::~Engine() {
     if (routine->handle) routine->handle.destroy();
   }
   routines_.clear();
-  physics_.contacts_.clear();
-  physics_.colliders_.clear();
+  physics_.clear();
   behaviours_.clear();
   pendingCreate_.clear();
   for (auto& slot : slots_) slot.object.reset();

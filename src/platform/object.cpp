@@ -46,12 +46,14 @@ void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
   if (active) {
     activeSelf_ = true;
+    engine_->physics().objectChanged(*this);
     return;
   }
   // Everything that was active under this object stops at once.
   std::vector<GameObject*> stopping;
   if (activeInHierarchy()) collectActiveSubtree(stopping);
   activeSelf_ = false;
+  engine_->physics().objectChanged(*this);
   for (GameObject* object : stopping) engine_->onDeactivated(*object);
 }
 
@@ -60,12 +62,26 @@ Vec3 GameObject::position() const {
   return parent_->position() + rotateZ(localPosition_, parent_->rotation());
 }
 
+// Every change of placement is reported to the collision layer, which places the colliders of
+// this object and of everything under it again before it next looks.
+void GameObject::setLocalPosition(Vec3 local) {
+  const bool same = local == localPosition_;
+  localPosition_ = local;
+  if (!same) engine_->physics().objectChanged(*this);
+}
+
+void GameObject::setLocalRotation(float degrees) {
+  const bool same = degrees == localRotation_;
+  localRotation_ = degrees;
+  if (!same) engine_->physics().objectChanged(*this);
+}
+
 void GameObject::setPosition(Vec3 world) {
   if (parent_ == nullptr) {
-    localPosition_ = world;
+    setLocalPosition(world);
     return;
   }
-  localPosition_ = rotateZ(world - parent_->position(), -parent_->rotation());
+  setLocalPosition(rotateZ(world - parent_->position(), -parent_->rotation()));
 }
 
 float GameObject::rotation() const {
@@ -73,7 +89,13 @@ float GameObject::rotation() const {
 }
 
 void GameObject::setRotation(float worldDegrees) {
-  localRotation_ = parent_ == nullptr ? worldDegrees : worldDegrees - parent_->rotation();
+  setLocalRotation(parent_ == nullptr ? worldDegrees : worldDegrees - parent_->rotation());
+}
+
+void GameObject::setPiece(bool piece) {
+  if (piece == piece_) return;
+  piece_ = piece;
+  engine_->physics().objectChanged(*this);
 }
 
 bool GameObject::isSelfOrDescendantOf(const GameObject& ancestor) const {

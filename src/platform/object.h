@@ -81,9 +81,9 @@ class GameObject {
   float rotation() const;
   void setRotation(float worldDegrees);
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 local) { localPosition_ = local; }
+  void setLocalPosition(Vec3 local);
   float localRotation() const { return localRotation_; }
-  void setLocalRotation(float degrees) { localRotation_ = degrees; }
+  void setLocalRotation(float degrees);
 
   GameObject* parent() const { return parent_; }
   std::size_t childCount() const { return children_.size(); }
@@ -96,7 +96,7 @@ class GameObject {
   // A piece (a box with its water probes, a hurdle with its faces) is one object with everything
   // under it: its colliders never touch each other and a probe cast by the piece ignores them all.
   bool isPiece() const { return piece_; }
-  void setPiece(bool piece) { piece_ = piece; }
+  void setPiece(bool piece);
   const GameObject& pieceRoot() const;
 
   template <class T, class... Args>

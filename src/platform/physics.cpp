@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -69,30 +71,6 @@ void deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind) {
   }
 }
 
-}  // namespace
-
-void BoxCollider2D::setEnabled(bool enabled) {
-  if (enabled_ == enabled) return;
-  enabled_ = enabled;
-  if (!enabled && serial_ != 0) gameObject().engine().physics().endContactsOf(*this);
-}
-
-bool BoxCollider2D::isActiveAndEnabled() const {
-  return enabled_ && gameObject().activeInHierarchy();
-}
-
-void Physics::add(BoxCollider2D& collider) {
-  collider.serial_ = nextSerial_++;
-  colliders_.push_back(&collider);
-}
-
-void Physics::remove(BoxCollider2D& collider) {
-  std::erase(colliders_, &collider);
-  std::erase_if(contacts_, [&](const Contact& c) { return c.a == &collider || c.b == &collider; });
-}
-
-namespace {
-
 // Half extents of a placed box's bounding rectangle.
 void boundsOf(const WorldBox& box, double& halfX, double& halfY) {
   halfX = box.hx * std::abs(box.cosA) + box.hy * std::abs(box.sinA);
@@ -114,60 +92,356 @@ bool boxesOverlap(const WorldBox& boxA, const WorldBox& boxB) {
   return true;
 }
 
+// Where a probe from `origin` along the unit direction (dx, dy) for `length` units meets `box`:
+// the distance at which it enters the box, or nothing.
+std::optional<double> probeMeets(const WorldBox& box, Vec3 origin, double dx, double dy,
+                                 double length) {
+  // The ray in the box's own frame.
+  const double rx = origin.x - box.cx, ry = origin.y - box.cy;
+  const double ox = rx * box.cosA + ry * box.sinA;
+  const double oy = -rx * box.sinA + ry * box.cosA;
+  const double lx = dx * box.cosA + dy * box.sinA;
+  const double ly = -dx * box.sinA + dy * box.cosA;
+  const double innerX = box.hx - kEdgeTolerance, innerY = box.hy - kEdgeTolerance;
+  if (innerX <= 0.0 || innerY <= 0.0) return std::nullopt;
+  // An origin inside the collider: the probe starts within it and does not report it.
+  if (std::abs(ox) < innerX && std::abs(oy) < innerY) return std::nullopt;
+  // The ray must reach into the collider shrunk by the tolerance (slab test).
+  double tIn = 0.0, tOut = length;
+  double enterOuter = 0.0;
+  const std::array<std::array<double, 4>, 2> slabs{
+      {{ox, lx, innerX, box.hx}, {oy, ly, innerY, box.hy}}};
+  for (const auto& slab : slabs) {
+    const double o = slab[0], d = slab[1], inner = slab[2], outer = slab[3];
+    if (std::abs(d) < 1e-12) {
+      if (std::abs(o) >= inner) return std::nullopt;
+      continue;
+    }
+    double t0 = (-inner - o) / d, t1 = (inner - o) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    tIn = std::max(tIn, t0);
+    tOut = std::min(tOut, t1);
+    double e0 = (-outer - o) / d, e1 = (outer - o) / d;
+    if (e0 > e1) std::swap(e0, e1);
+    enterOuter = std::max(enterOuter, e0);
+  }
+  if (tIn >= tOut) return std::nullopt;
+  return std::max(0.0, enterOuter);
+}
+
+// The broad phase works on unit buckets centred on the cells: bucket (i, j) covers
+// [i - 0.5, i + 0.5) x [j - 0.5, j + 0.5). A collider is listed in every bucket its bounding
+// rectangle reaches into, its far edges excluded, so a collider filling one cell sits in that
+// cell's bucket alone. Two colliders that overlap by any area share a point strictly inside
+// both, and so a bucket; a probe that passes into a collider passes through such a point too.
+// Colliders wider than kMaxBucketSpan buckets (or placed off any sane board) are kept aside
+// and tried by every look.
+constexpr double kMaxBucketSpan = 64.0;
+constexpr double kFarCoordinate = 1e9;
+
+struct BucketRange {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+  bool aside = false;  // too wide, or not on the board: looked at by everyone
+  bool operator==(const BucketRange&) const = default;
+};
+
+BucketRange bucketsOf(const WorldBox& box, double halfX, double halfY) {
+  BucketRange range;
+  const double minX = box.cx - halfX + 0.5, maxX = box.cx + halfX + 0.5;
+  const double minY = box.cy - halfY + 0.5, maxY = box.cy + halfY + 0.5;
+  if (!(std::abs(minX) < kFarCoordinate && std::abs(maxX) < kFarCoordinate &&
+        std::abs(minY) < kFarCoordinate && std::abs(maxY) < kFarCoordinate) ||
+      maxX - minX > kMaxBucketSpan || maxY - minY > kMaxBucketSpan) {
+    range.aside = true;
+    return range;
+  }
+  range.x0 = static_cast<int>(std::floor(minX));
+  range.y0 = static_cast<int>(std::floor(minY));
+  // The far edge belongs to the next bucket; a box of no width still has its one bucket.
+  range.x1 = std::max(range.x0, static_cast<int>(std::ceil(maxX)) - 1);
+  range.y1 = std::max(range.y0, static_cast<int>(std::ceil(maxY)) - 1);
+  return range;
+}
+
+std::uint64_t bucketKey(int x, int y) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+         static_cast<std::uint32_t>(y);
+}
+
 }  // namespace
+
+// What the collision layer keeps of one collider: where it stood when last placed, and where it
+// is listed in the broad phase.
+struct Physics::Entry {
+  BoxCollider2D* collider = nullptr;  // null for a free slot
+  WorldBox box{};
+  double halfX = 0.0, halfY = 0.0;    // its bounding rectangle
+  const GameObject* piece = nullptr;  // the piece it belongs to
+  BucketRange buckets;
+  bool listed = false;          // active and enabled, so in the broad phase
+  bool dirty = false;           // waits in dirty_ to be placed again
+  bool moved = false;           // waits in moved_ for the next step's contact tests
+  std::uint32_t contacts = 0;   // contacts it is part of
+  std::uint64_t lookStamp = 0;  // the last look that met it, to meet it once per look
+};
+
+// The buckets of the broad phase, with the slots of the colliders listed in each.
+class Physics::Grid {
+ public:
+  void insert(std::uint32_t slot, const BucketRange& range) {
+    if (range.aside) {
+      aside_.push_back(slot);
+      return;
+    }
+    for (int x = range.x0; x <= range.x1; ++x) {
+      for (int y = range.y0; y <= range.y1; ++y) buckets_[bucketKey(x, y)].push_back(slot);
+    }
+  }
+  void erase(std::uint32_t slot, const BucketRange& range) {
+    if (range.aside) {
+      unlist(aside_, slot);
+      return;
+    }
+    for (int x = range.x0; x <= range.x1; ++x) {
+      for (int y = range.y0; y <= range.y1; ++y) {
+        const auto bucket = buckets_.find(bucketKey(x, y));
+        if (bucket == buckets_.end()) continue;
+        unlist(bucket->second, slot);
+        if (bucket->second.empty()) buckets_.erase(bucket);
+      }
+    }
+  }
+  // Calls `visit` with every slot listed in the range's buckets or kept aside; a slot listed in
+  // several of them comes several times.
+  template <class Visit>
+  void forEachNear(const BucketRange& range, Visit&& visit) const {
+    for (std::uint32_t slot : aside_) visit(slot);
+    for (int x = range.x0; x <= range.x1; ++x) {
+      for (int y = range.y0; y <= range.y1; ++y) {
+        const auto bucket = buckets_.find(bucketKey(x, y));
+        if (bucket == buckets_.end()) continue;
+        for (std::uint32_t slot : bucket->second) visit(slot);
+      }
+    }
+  }
+  void clear() {
+    buckets_.clear();
+    aside_.clear();
+  }
+
+ private:
+  static void unlist(std::vector<std::uint32_t>& slots, std::uint32_t slot) {
+    const auto found = std::find(slots.begin(), slots.end(), slot);
+    if (found == slots.end()) return;
+    *found = slots.back();
+    slots.pop_back();
+  }
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> buckets_;
+  std::vector<std::uint32_t> aside_;
+};
+
+// --- Colliders ---
+
+void BoxCollider2D::changed() {
+  if (serial_ != 0) gameObject().engine().physics().markChanged(*this);
+}
+
+void BoxCollider2D::setSize(float width, float height) {
+  size_ = {width, height};
+  changed();
+}
+
+void BoxCollider2D::setOffset(Vec3 offset) {
+  offset_ = offset;
+  changed();
+}
+
+void BoxCollider2D::setTrigger(bool trigger) {
+  if (trigger_ == trigger) return;
+  trigger_ = trigger;
+  changed();
+}
+
+void BoxCollider2D::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  changed();
+  if (!enabled && serial_ != 0) gameObject().engine().physics().endContactsOf(*this);
+}
+
+bool BoxCollider2D::isActiveAndEnabled() const {
+  return enabled_ && gameObject().activeInHierarchy();
+}
+
+// --- Bookkeeping ---
+//
+// Placing every collider and testing every trigger against every collider each step would cost
+// in proportion to the whole board, walls included, although nearly all of it stands still.
+// Instead each collider is placed again only when something that decides its placement changed:
+// its object or an ancestor moved, turned, became a piece or was switched on or off (the scene
+// objects report it), or its own size, offset, trigger or enabled flag changed (the collider
+// reports it), or it was just attached. A step tests only the colliders placed again since the
+// last step, each against the colliders that share a bucket with it; every other pair has the
+// placements and flags it had at the last step, so its contact state stands as it was. The
+// result is the same set of overlapping pairs that testing everything would find, delivered in
+// the same order.
+
+Physics::Physics() : grid_(std::make_unique<Grid>()) {}
+
+Physics::~Physics() = default;
+
+void Physics::clear() {
+  contacts_.clear();
+  entries_.clear();
+  dirty_.clear();
+  moved_.clear();
+  freeSlots_.clear();
+  grid_->clear();
+  colliderCount_ = 0;
+}
+
+void Physics::add(BoxCollider2D& collider) {
+  collider.serial_ = nextSerial_++;
+  std::uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(entries_.size());
+    entries_.emplace_back();
+  }
+  Entry& entry = entries_[slot];
+  // A reused slot may still wait in dirty_ or moved_; its flags say so and are kept.
+  const bool dirty = entry.dirty, moved = entry.moved;
+  const std::uint64_t stamp = entry.lookStamp;
+  entry = Entry{};
+  entry.collider = &collider;
+  entry.dirty = dirty;
+  entry.moved = moved;
+  entry.lookStamp = stamp;
+  collider.slot_ = slot;
+  ++colliderCount_;
+  markChanged(collider);
+}
+
+void Physics::remove(BoxCollider2D& collider) {
+  if (collider.serial_ == 0) return;
+  const std::uint32_t slot = collider.slot_;
+  Entry& entry = entries_[slot];
+  if (entry.collider != &collider) return;
+  if (entry.listed) grid_->erase(slot, entry.buckets);
+  if (entry.contacts > 0) {
+    std::erase_if(contacts_, [&](const Contact& c) {
+      if (c.a != &collider && c.b != &collider) return false;
+      BoxCollider2D* other = c.a == &collider ? c.b : c.a;
+      --entries_[other->slot_].contacts;
+      return true;
+    });
+  }
+  entry.collider = nullptr;
+  entry.listed = false;
+  entry.contacts = 0;
+  freeSlots_.push_back(slot);
+  --colliderCount_;
+}
+
+void Physics::markChanged(BoxCollider2D& collider) {
+  Entry& entry = entries_[collider.slot_];
+  if (entry.collider != &collider || entry.dirty) return;
+  entry.dirty = true;
+  dirty_.push_back(collider.slot_);
+}
+
+void Physics::objectChanged(const GameObject& object) {
+  for (const auto& component : object.components()) {
+    if (auto* collider = dynamic_cast<BoxCollider2D*>(component.get())) {
+      if (collider->serial_ != 0) markChanged(*collider);
+    }
+  }
+  for (const GameObject* child : object.children()) objectChanged(*child);
+}
+
+void Physics::sync() const {
+  for (std::uint32_t slot : dirty_) {
+    Entry& entry = entries_[slot];
+    entry.dirty = false;
+    if (entry.collider == nullptr) continue;
+    const BoxCollider2D& collider = *entry.collider;
+    if (collider.isActiveAndEnabled()) {
+      entry.box = placeOf(collider);
+      boundsOf(entry.box, entry.halfX, entry.halfY);
+      entry.piece = &collider.gameObject().pieceRoot();
+      const BucketRange buckets = bucketsOf(entry.box, entry.halfX, entry.halfY);
+      if (!entry.listed || !(buckets == entry.buckets)) {
+        if (entry.listed) grid_->erase(slot, entry.buckets);
+        grid_->insert(slot, buckets);
+        entry.buckets = buckets;
+        entry.listed = true;
+      }
+    } else if (entry.listed) {
+      grid_->erase(slot, entry.buckets);
+      entry.listed = false;
+    }
+    if (!entry.moved) {
+      entry.moved = true;
+      moved_.push_back(slot);
+    }
+  }
+  dirty_.clear();
+}
+
+// --- Probes and contacts ---
 
 bool Physics::overlaps(const BoxCollider2D& a, const BoxCollider2D& b) {
   return boxesOverlap(placeOf(a), placeOf(b));
 }
 
+std::optional<float> Physics::probeDistance(const BoxCollider2D& collider, Vec3 origin,
+                                            Vec3 direction, float length) {
+  const double dirLength = std::hypot(static_cast<double>(direction.x), direction.y);
+  if (!(dirLength > 0.0) || !(length > 0.0f)) return std::nullopt;
+  const std::optional<double> distance = probeMeets(
+      placeOf(collider), origin, direction.x / dirLength, direction.y / dirLength, length);
+  if (!distance) return std::nullopt;
+  return static_cast<float>(*distance);
+}
+
 std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float length,
                                        const GameObject* caster) const {
+  sync();
   const double dirLength = std::hypot(static_cast<double>(direction.x), direction.y);
   std::optional<RayHit> best;
   std::uint64_t bestSerial = 0;
   if (dirLength > 0.0 && length > 0.0f) {
     const double dx = direction.x / dirLength, dy = direction.y / dirLength;
-    for (BoxCollider2D* collider : colliders_) {
-      if (!collider->isActiveAndEnabled()) continue;
-      if (caster != nullptr && collider->gameObject().isSelfOrDescendantOf(*caster)) continue;
-      const WorldBox box = placeOf(*collider);
-      // The ray in the box's own frame.
-      const double rx = origin.x - box.cx, ry = origin.y - box.cy;
-      const double ox = rx * box.cosA + ry * box.sinA;
-      const double oy = -rx * box.sinA + ry * box.cosA;
-      const double lx = dx * box.cosA + dy * box.sinA;
-      const double ly = -dx * box.sinA + dy * box.cosA;
-      const double innerX = box.hx - kEdgeTolerance, innerY = box.hy - kEdgeTolerance;
-      if (innerX <= 0.0 || innerY <= 0.0) continue;
-      // An origin inside the collider: the probe starts within it and does not report it.
-      if (std::abs(ox) < innerX && std::abs(oy) < innerY) continue;
-      // The ray must reach into the collider shrunk by the tolerance (slab test).
-      double tIn = 0.0, tOut = length;
-      double enterOuter = 0.0;
-      bool meets = true;
-      const std::array<std::array<double, 4>, 2> slabs{
-          {{ox, lx, innerX, box.hx}, {oy, ly, innerY, box.hy}}};
-      for (const auto& slab : slabs) {
-        const double o = slab[0], d = slab[1], inner = slab[2], outer = slab[3];
-        if (std::abs(d) < 1e-12) {
-          if (std::abs(o) >= inner) meets = false;
-          continue;
-        }
-        double t0 = (-inner - o) / d, t1 = (inner - o) / d;
-        if (t0 > t1) std::swap(t0, t1);
-        tIn = std::max(tIn, t0);
-        tOut = std::min(tOut, t1);
-        double e0 = (-outer - o) / d, e1 = (outer - o) / d;
-        if (e0 > e1) std::swap(e0, e1);
-        enterOuter = std::max(enterOuter, e0);
-      }
-      if (!meets || tIn >= tOut) continue;
-      const float distance = static_cast<float>(std::max(0.0, enterOuter));
+    const std::uint64_t stamp = ++lookStamp_;
+    const auto consider = [&](std::uint32_t slot) {
+      Entry& entry = entries_[slot];
+      if (entry.lookStamp == stamp) return;
+      entry.lookStamp = stamp;
+      BoxCollider2D* collider = entry.collider;
+      if (caster != nullptr && collider->gameObject().isSelfOrDescendantOf(*caster)) return;
+      const std::optional<double> met = probeMeets(entry.box, origin, dx, dy, length);
+      if (!met) return;
+      const float distance = static_cast<float>(*met);
       if (!best || distance < best->distance ||
           (distance == best->distance && collider->serial() < bestSerial)) {
         best = RayHit{collider, &collider->gameObject(), distance};
         bestSerial = collider->serial();
       }
+    };
+    // The stretch of a probe inside a collider it meets holds points inside both bounding
+    // rectangles, so the buckets of the segment's rectangle hold every collider it can meet.
+    const double endX = origin.x + dx * length, endY = origin.y + dy * length;
+    const WorldBox segment{0.5 * (origin.x + endX), 0.5 * (origin.y + endY), 0, 0, 1, 0};
+    const double halfX = 0.5 * std::abs(endX - origin.x), halfY = 0.5 * std::abs(endY - origin.y);
+    const BucketRange range = bucketsOf(segment, halfX, halfY);
+    if (range.aside) {
+      for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+        if (entries_[slot].listed) consider(slot);
+      }
+    } else {
+      grid_->forEachNear(range, consider);
     }
   }
   if (recording_) {
@@ -184,47 +458,61 @@ bool Physics::inContact(const Contact& contact) const {
       });
 }
 
+void Physics::countContact(const Contact& contact, int change) {
+  entries_[contact.a->slot_].contacts += static_cast<std::uint32_t>(change);
+  entries_[contact.b->slot_].contacts += static_cast<std::uint32_t>(change);
+}
+
 void Physics::step() {
-  // Only pairs with a trigger can touch, so each trigger is tested against every collider.
-  // Every collider is placed once per step, and bounding rectangles rule out most pairs.
-  struct Placed {
-    BoxCollider2D* collider;
-    const GameObject* piece;
-    WorldBox box;
-    double halfX, halfY;
-  };
-  std::vector<Placed> active;
-  std::vector<std::size_t> triggers;
-  active.reserve(colliders_.size());
-  for (BoxCollider2D* collider : colliders_) {
-    if (!collider->isActiveAndEnabled()) continue;
-    Placed placed{collider, &collider->gameObject().pieceRoot(), placeOf(*collider), 0, 0};
-    boundsOf(placed.box, placed.halfX, placed.halfY);
-    if (collider->isTrigger()) triggers.push_back(active.size());
-    active.push_back(placed);
-  }
+  sync();
+  // Pairs whose colliders both stayed as they were keep their state; every collider placed
+  // again is tested against those near it. A pair of two such colliders is tested once, from
+  // the lower serial.
   std::vector<Contact> now;
-  for (std::size_t t : triggers) {
-    const Placed& trigger = active[t];
-    for (const Placed& other : active) {
-      if (other.collider == trigger.collider) continue;
-      // A pair of two triggers is tested once, from the lower serial.
-      if (other.collider->isTrigger() && other.collider->serial() < trigger.collider->serial()) {
-        continue;
-      }
-      if (other.piece == trigger.piece) continue;
-      if (std::abs(other.box.cx - trigger.box.cx) >= other.halfX + trigger.halfX ||
-          std::abs(other.box.cy - trigger.box.cy) >= other.halfY + trigger.halfY) {
-        continue;
-      }
-      if (!boxesOverlap(trigger.box, other.box)) continue;
-      if (trigger.collider->serial() < other.collider->serial()) {
-        now.push_back({trigger.collider, other.collider});
-      } else {
-        now.push_back({other.collider, trigger.collider});
-      }
+  now.reserve(contacts_.size());
+  for (const Contact& contact : contacts_) {
+    if (!entries_[contact.a->slot_].moved && !entries_[contact.b->slot_].moved) {
+      now.push_back(contact);
     }
   }
+  std::size_t retested = 0;
+  for (std::uint32_t slot : moved_) {
+    const Entry& self = entries_[slot];
+    if (self.collider == nullptr || !self.listed) continue;
+    ++retested;
+    BoxCollider2D* collider = self.collider;
+    const std::uint64_t stamp = ++lookStamp_;
+    const auto test = [&](std::uint32_t otherSlot) {
+      Entry& other = entries_[otherSlot];
+      if (other.lookStamp == stamp || otherSlot == slot) return;
+      other.lookStamp = stamp;
+      BoxCollider2D* otherCollider = other.collider;
+      if (other.moved && otherCollider->serial() < collider->serial()) return;
+      if (!collider->isTrigger() && !otherCollider->isTrigger()) return;
+      if (other.piece == self.piece) return;
+      if (std::abs(other.box.cx - self.box.cx) >= other.halfX + self.halfX ||
+          std::abs(other.box.cy - self.box.cy) >= other.halfY + self.halfY) {
+        return;
+      }
+      if (!boxesOverlap(self.box, other.box)) return;
+      if (collider->serial() < otherCollider->serial()) {
+        now.push_back({collider, otherCollider});
+      } else {
+        now.push_back({otherCollider, collider});
+      }
+    };
+    if (self.buckets.aside) {
+      for (std::uint32_t other = 0; other < entries_.size(); ++other) {
+        if (entries_[other].listed) test(other);
+      }
+    } else {
+      grid_->forEachNear(self.buckets, test);
+    }
+  }
+  for (std::uint32_t slot : moved_) entries_[slot].moved = false;
+  moved_.clear();
+  lastStepRetested_ = retested;
+
   const auto bySerial = [](const Contact& l, const Contact& r) {
     return std::pair(l.a->serial(), l.b->serial()) < std::pair(r.a->serial(), r.b->serial());
   };
@@ -238,6 +526,8 @@ void Physics::step() {
   std::set_intersection(now.begin(), now.end(), contacts_.begin(), contacts_.end(),
                         std::back_inserter(stays), bySerial);
   contacts_ = std::move(now);
+  for (const Contact& contact : exits) countContact(contact, -1);
+  for (const Contact& contact : enters) countContact(contact, +1);
 
   // A handler may deactivate an object; its contacts then end at once (with their exits) and
   // are skipped here.
@@ -257,12 +547,14 @@ void Physics::deliver(const Contact& contact, int kind) {
 }
 
 void Physics::endContactsOf(const BoxCollider2D& collider) {
+  if (collider.serial_ == 0 || entries_[collider.slot_].contacts == 0) return;
   std::vector<Contact> ending;
   std::erase_if(contacts_, [&](const Contact& c) {
     if (c.a != &collider && c.b != &collider) return false;
     ending.push_back(c);
     return true;
   });
+  for (const Contact& contact : ending) countContact(contact, -1);
   for (const Contact& contact : ending) deliver(contact, 0);
 }
 

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,14 +48,14 @@ class BoxCollider2D : public Component {
       : size_(width, height), offset_(offset), trigger_(trigger) {}
 
   Vec3 size() const { return size_; }
-  void setSize(float width, float height) { size_ = {width, height}; }
+  void setSize(float width, float height);
   Vec3 offset() const { return offset_; }
-  void setOffset(Vec3 offset) { offset_ = offset; }
+  void setOffset(Vec3 offset);
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);  // disabling ends the collider's contacts at once
   bool isTrigger() const { return trigger_; }
-  void setTrigger(bool trigger) { trigger_ = trigger; }
+  void setTrigger(bool trigger);
   // Enabled and on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const;
 
@@ -62,11 +63,14 @@ class BoxCollider2D : public Component {
 
  private:
   friend class Physics;
+  // Tells the collision layer that this collider must be placed again.
+  void changed();
   Vec3 size_{1.0f, 1.0f};
   Vec3 offset_;
   bool trigger_ = false;
   bool enabled_ = true;
   std::uint64_t serial_ = 0;
+  std::uint32_t slot_ = 0;  // its entry in the collision layer, once attached
 };
 
 // What a ray probe met.
@@ -89,6 +93,11 @@ struct ProbeRecord {
 
 class Physics {
  public:
+  Physics();
+  ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
+
   // Casts a probe from `origin` along `direction` (need not be unit length) for `length` units.
   // `caster` names the casting piece: it and everything under it are ignored. May be null.
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length,
@@ -99,6 +108,10 @@ class Physics {
 
   // Whether two colliders overlap now (placement and flags as they stand).
   static bool overlaps(const BoxCollider2D& a, const BoxCollider2D& b);
+  // How far along a probe meets this one collider as it stands now (enabled or not, whoever
+  // casts), or nothing; raycast() answers the nearest of these.
+  static std::optional<float> probeDistance(const BoxCollider2D& collider, Vec3 origin,
+                                            Vec3 direction, float length);
 
   // Keeps the probes cast from now on (for tests and debug drawing); `recordProbes(false)` stops.
   void recordProbes(bool on) {
@@ -108,7 +121,13 @@ class Physics {
   const std::vector<ProbeRecord>& probes() const { return probes_; }
   void clearProbes() { probes_.clear(); }
 
-  std::size_t colliderCount() const { return colliders_.size(); }
+  std::size_t colliderCount() const { return colliderCount_; }
+  // How many colliders the last step placed again and tested for contacts (the rest kept theirs).
+  std::size_t lastStepRetested() const { return lastStepRetested_; }
+
+  // Called by scene objects: the object (and so everything under it) moved, turned, became a
+  // piece or was switched on or off, so every collider under it must be placed again.
+  void objectChanged(const GameObject& object);
 
  private:
   friend class Engine;
@@ -118,15 +137,30 @@ class Physics {
     BoxCollider2D* b;
     bool operator==(const Contact&) const = default;
   };
+  struct Entry;
+  class Grid;
 
   void add(BoxCollider2D& collider);
   void remove(BoxCollider2D& collider);
+  void markChanged(BoxCollider2D& collider);
+  // Places every changed collider again and updates the broad phase (also before each probe).
+  void sync() const;
   void endContactsOf(const BoxCollider2D& collider);
   void deliver(const Contact& contact, int kind);
   bool inContact(const Contact& contact) const;
+  void countContact(const Contact& contact, int change);
+  void clear();
 
-  std::vector<BoxCollider2D*> colliders_;  // creation order
-  std::vector<Contact> contacts_;          // sorted by (a, b) serials
+  // Mutable: a probe brings the placements up to date before it looks.
+  mutable std::vector<Entry> entries_;        // by slot; free slots have no collider
+  mutable std::vector<std::uint32_t> dirty_;  // slots to place again before the next look
+  mutable std::vector<std::uint32_t> moved_;  // slots placed again since the last step
+  mutable std::unique_ptr<Grid> grid_;
+  std::vector<std::uint32_t> freeSlots_;
+  std::vector<Contact> contacts_;  // sorted by (a, b) serials
+  std::size_t colliderCount_ = 0;
+  std::size_t lastStepRetested_ = 0;
+  mutable std::uint64_t lookStamp_ = 0;  // counts the looks into the broad phase
   std::uint64_t nextSerial_ = 1;
   bool recording_ = false;
   mutable std::vector<ProbeRecord> probes_;
