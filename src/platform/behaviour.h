@@ -1,6 +1,9 @@
 // Behaviours: the game's own components, ticked by the frame loop.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/object.h"
 #include "platform/routine.h"
 
@@ -41,6 +44,8 @@ class Behaviour : public Component {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
+  std::size_t listIndex_ = 0;       // where it stands in the engine's list of behaviours
+  std::uint32_t liveRoutines_ = 0;  // routines started and not yet ended
 };
 
 }  // namespace platform

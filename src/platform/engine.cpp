@@ -1,15 +1,36 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/services.h"
 #include "platform/ui.h"
 #include "platform/ui_layers.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace platform {
 
 namespace {
+
+// A free slot's storage is marked unusable for AddressSanitizer, so that a use of a removed object
+// is still reported although its memory is kept for the next object.
+template <class Slot>
+void poison([[maybe_unused]] Slot& slot) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(slot.storage, sizeof(slot.storage));
+#endif
+}
+
+template <class Slot>
+void unpoison([[maybe_unused]] Slot& slot) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(slot.storage, sizeof(slot.storage));
+#endif
+}
 
 // Routines resume once game time has reached their wait's end. Game time sums 32-bit frame
 // times in double precision; the slack keeps 30 frames of 1/60 s from falling a rounding error
@@ -30,7 +51,10 @@ Engine::~Engine() {
   physics_.clear();
   behaviours_.clear();
   pendingCreate_.clear();
-  for (auto& slot : slots_) slot.object.reset();
+  for (auto& slot : slots_) {
+    if (slot.object != nullptr) slot.object->~GameObject();
+    slot.object = nullptr;
+  }
 }
 
 // --- Scene objects ---
@@ -45,12 +69,15 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
-  slot.object.reset(new GameObject(*this, std::move(name), index, slot.generation, nextSerial_++));
+  unpoison(slot);
+  slot.object =
+      new (slot.storage) GameObject(*this, std::move(name), index, slot.generation, nextSerial_++);
   GameObject& object = *slot.object;
   if (parent != nullptr) {
     object.parent_ = parent;
     parent->children_.push_back(&object);
   }
+  object.orderIndex_ = order_.size();
   order_.push_back(&object);
   return object;
 }
@@ -82,7 +109,7 @@ GameObject& Engine::instantiate(const Prefab& prefab, GameObject* parent) {
 void Engine::removeObject(GameObject& object) {
   if (object.removalRequested_) return;
   object.removalRequested_ = true;
-  removals_.push_back(&object);
+  removals_.push_back(object.ref());
 }
 
 void Engine::keepAcrossLoads(GameObject& object) {
@@ -185,7 +212,9 @@ void Engine::unloadScene() {
   for (GameObject* object : order_) {
     if (object && object->parent_ == nullptr && !object->persistent_) roots.push_back(object);
   }
+  physics_.beginBulkRemoval();
   for (GameObject* root : roots) destroyObject(*root, false);
+  physics_.endBulkRemoval();
   removals_.clear();
   compactLists();
 }
@@ -293,13 +322,11 @@ void Engine::runStarts() {
 }
 
 void Engine::endOfFrame() {
-  std::vector<GameObject*> removals = std::move(removals_);
+  std::vector<ObjectRef> removals = std::move(removals_);
   removals_.clear();
-  for (GameObject* object : removals) {
+  for (const ObjectRef& removal : removals) {
     // An object removed together with its parent is already gone.
-    if (std::find(order_.begin(), order_.end(), object) != order_.end()) {
-      destroyObject(*object, true);
-    }
+    if (GameObject* object = removal.get()) destroyObject(*object, true);
   }
   compactLists();
 
@@ -310,38 +337,67 @@ void Engine::endOfFrame() {
   }
 }
 
+// Removing costs in proportion to what is removed: every list entry of an object or behaviour is
+// found through the index it keeps, and only the top object is taken out of its parent's children.
 void Engine::destroyObject(GameObject& object, bool notifyContacts) {
-  for (GameObject* child : std::vector<GameObject*>(object.children_)) {
-    destroyObject(*child, notifyContacts);
-  }
-  for (const auto& component : object.components_) {
-    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
-      stopRoutinesOf(*behaviour);
-      std::replace(behaviours_.begin(), behaviours_.end(), behaviour,
-                   static_cast<Behaviour*>(nullptr));
-      std::replace(pendingCreate_.begin(), pendingCreate_.end(), behaviour,
-                   static_cast<Behaviour*>(nullptr));
-    } else if (auto* collider = dynamic_cast<BoxCollider2D*>(component.get())) {
-      if (notifyContacts) physics_.endContactsOf(*collider);
-      physics_.remove(*collider);
-    }
-  }
+  // Contacts end first, while the whole tree still stands, children before their parents.
+  if (notifyContacts) endContactsUnder(object);
   if (object.parent_ != nullptr) {
     std::erase(object.parent_->children_, &object);
     object.parent_ = nullptr;
   }
-  std::replace(order_.begin(), order_.end(), &object, static_cast<GameObject*>(nullptr));
+  destroySubtree(object);
+}
+
+void Engine::endContactsUnder(GameObject& object) {
+  for (GameObject* child : std::vector<GameObject*>(object.children_)) endContactsUnder(*child);
+  for (const auto& component : object.components_) {
+    if (component->role_ == Component::Role::Collider) {
+      physics_.endContactsOf(static_cast<BoxCollider2D&>(*component));
+    }
+  }
+}
+
+void Engine::destroySubtree(GameObject& top) {
+  // Parents go before their children (nothing runs while a tree is destroyed), each object once
+  // its children are noted, so the tree is walked without recursion.
+  std::vector<GameObject*>& doomed = doomed_;
+  doomed.clear();
+  doomed.push_back(&top);
+  for (std::size_t i = 0; i < doomed.size(); ++i) {
+    GameObject& object = *doomed[i];
+    doomed.insert(doomed.end(), object.children_.begin(), object.children_.end());
+    for (const auto& component : object.components_) {
+      if (component->role_ == Component::Role::Behaviour) {
+        auto* behaviour = static_cast<Behaviour*>(component.get());
+        if (behaviour->liveRoutines_ > 0) stopRoutinesOf(*behaviour);
+        behaviours_[behaviour->listIndex_] = nullptr;
+        if (!pendingCreate_.empty()) {
+          std::replace(pendingCreate_.begin(), pendingCreate_.end(), behaviour,
+                       static_cast<Behaviour*>(nullptr));
+        }
+      } else if (component->role_ == Component::Role::Collider) {
+        physics_.remove(static_cast<BoxCollider2D&>(*component));
+      }
+    }
+    order_[object.orderIndex_] = nullptr;
+    Slot& slot = slots_[object.index_];
+    ++slot.generation;
+    freeSlots_.push_back(object.index_);
+    slot.object = nullptr;
+    object.~GameObject();
+    poison(slot);
+  }
+  doomed.clear();
   listsDirty_ = true;
-  Slot& slot = slots_[object.index_];
-  ++slot.generation;
-  freeSlots_.push_back(object.index_);
-  slot.object.reset();
 }
 
 void Engine::compactLists() {
   if (!listsDirty_) return;
   std::erase(order_, nullptr);
   std::erase(behaviours_, nullptr);
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->orderIndex_ = i;
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = i;
   listsDirty_ = false;
 }
 
@@ -364,13 +420,16 @@ void Engine::runPosted() {
 GameObject* Engine::resolve(std::uint32_t index, std::uint32_t generation) const {
   if (index >= slots_.size()) return nullptr;
   const Slot& slot = slots_[index];
-  return slot.generation == generation ? slot.object.get() : nullptr;
+  return slot.generation == generation ? slot.object : nullptr;
 }
 
 void Engine::onComponentAttached(Component& component) {
   if (auto* collider = dynamic_cast<BoxCollider2D*>(&component)) {
+    component.role_ = Component::Role::Collider;
     physics_.add(*collider);
   } else if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    component.role_ = Component::Role::Behaviour;
+    behaviour->listIndex_ = behaviours_.size();
     behaviours_.push_back(behaviour);
     pendingCreate_.push_back(behaviour);
     if (creationDepth_ == 0) runCreationSteps();
@@ -379,10 +438,10 @@ void Engine::onComponentAttached(Component& component) {
 
 void Engine::onDeactivated(GameObject& object) {
   for (const auto& component : object.components_) {
-    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) {
-      stopRoutinesOf(*behaviour);
-    } else if (auto* collider = dynamic_cast<BoxCollider2D*>(component.get())) {
-      physics_.endContactsOf(*collider);
+    if (component->role_ == Component::Role::Behaviour) {
+      stopRoutinesOf(static_cast<Behaviour&>(*component));
+    } else if (component->role_ == Component::Role::Collider) {
+      physics_.endContactsOf(static_cast<BoxCollider2D&>(*component));
     }
   }
 }
@@ -395,6 +454,7 @@ bool Engine::startRoutine(Behaviour& owner, Routine routine) {
   if (!entry->handle) return false;
   RunningRoutine& running = *entry;
   routines_.push_back(std::move(entry));
+  ++owner.liveRoutines_;
   resume(running);
   return true;
 }
@@ -413,6 +473,7 @@ void Engine::resume(RunningRoutine& routine) {
 }
 
 void Engine::stopRoutinesOf(const Behaviour& owner) {
+  if (owner.liveRoutines_ == 0) return;
   for (auto& routine : routines_) {
     if (routine->owner != &owner || !routine->handle) continue;
     routine->dead = true;
@@ -426,6 +487,7 @@ void Engine::killRoutine(RunningRoutine& routine) {
   if (routine.handle) {
     routine.handle.destroy();
     routine.handle = {};
+    --routine.owner->liveRoutines_;
   }
 }
 

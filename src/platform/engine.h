@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -144,8 +145,11 @@ class Engine {
   std::size_t runningRoutineCount() const;
 
  private:
+  // An object lives in its slot's own storage, so creating and removing objects allocates
+  // nothing for the objects themselves once the slots exist; slots never move.
   struct Slot {
-    std::unique_ptr<GameObject> object;
+    alignas(GameObject) unsigned char storage[sizeof(GameObject)];
+    GameObject* object = nullptr;
     std::uint32_t generation = 1;
   };
   struct RunningRoutine {
@@ -161,6 +165,8 @@ class Engine {
   void runCreationSteps();
   void endOfFrame();
   void destroyObject(GameObject& object, bool notifyContacts);
+  void endContactsUnder(GameObject& object);
+  void destroySubtree(GameObject& object);
   void unloadScene();
   void compactLists();
   void killRoutine(RunningRoutine& routine);
@@ -177,14 +183,15 @@ class Engine {
   CanvasSize canvas_;
   std::array<ObjectRef, kKeyCount> keyButtons_;  // the button each held key pressed
 
-  std::vector<Slot> slots_;
+  std::deque<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<GameObject*> order_;         // creation order; null entries are compacted away
   std::vector<Behaviour*> behaviours_;     // creation order
   std::vector<Behaviour*> pendingCreate_;  // waiting for their creation step
   int creationDepth_ = 0;
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
-  std::vector<GameObject*> removals_;
+  std::vector<ObjectRef> removals_;
+  std::vector<GameObject*> doomed_;  // scratch list of a tree being destroyed
   std::uint64_t nextSerial_ = 1;
   bool listsDirty_ = false;
 

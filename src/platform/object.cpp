@@ -1,8 +1,89 @@
 #include "platform/object.h"
 
+#include <array>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace platform {
+
+namespace {
+
+// Free lists of blocks in steps of 16 bytes up to 256, carved from chunks that are kept for the
+// life of the program. A lock keeps it safe should a component ever be made off the main thread.
+class ComponentPool {
+ public:
+  void* take(std::size_t size) {
+    if (size > kLargest || kBypass) return ::operator new(size);
+    const std::size_t kind = (size + kGrain - 1) / kGrain;
+    std::lock_guard lock(mutex_);
+    if (Free* block = free_[kind]) {
+      free_[kind] = block->next;
+      return block;
+    }
+    const std::size_t bytes = kind * kGrain;
+    if (left_ < bytes) {
+      chunks_.push_back(std::make_unique<std::byte[]>(kChunk));
+      next_ = chunks_.back().get();
+      left_ = kChunk;
+    }
+    void* block = next_;
+    next_ += bytes;
+    left_ -= bytes;
+    return block;
+  }
+  void give(void* pointer, std::size_t size) {
+    if (pointer == nullptr) return;
+    if (size > kLargest || kBypass) {
+      ::operator delete(pointer);
+      return;
+    }
+    const std::size_t kind = (size + kGrain - 1) / kGrain;
+    std::lock_guard lock(mutex_);
+    auto* block = static_cast<Free*>(pointer);
+    block->next = free_[kind];
+    free_[kind] = block;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  static constexpr std::size_t kGrain = 16;  // keeps every block aligned as new would
+  static constexpr std::size_t kLargest = 256;
+  static constexpr std::size_t kChunk = 64 * 1024;
+#if defined(__SANITIZE_ADDRESS__)
+  // Under AddressSanitizer every component is its own allocation, so a use after removal is
+  // still caught.
+  static constexpr bool kBypass = true;
+#else
+  static constexpr bool kBypass = false;
+#endif
+  std::mutex mutex_;
+  std::array<Free*, kLargest / kGrain + 1> free_{};
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::byte* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+ComponentPool& componentPool() {
+  // Never destroyed: components of objects that outlive main may still be given back.
+  static ComponentPool* pool = new ComponentPool;
+  return *pool;
+}
+
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+  return componentPool().take(size);
+}
+
+void Component::operator delete(void* pointer, std::size_t size) noexcept {
+  componentPool().give(pointer, size);
+}
 
 Engine& Component::engine() const {
   return owner_->engine();

@@ -7,6 +7,7 @@
 // contacts end); removing one happens at the end of the frame.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,9 +34,20 @@ class Component {
   GameObject& gameObject() const { return *owner_; }
   Engine& engine() const;
 
+  // Components come from pools of blocks of a few sizes, so that building and removing a board
+  // of thousands of cells costs little in the general-purpose heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* pointer, std::size_t size) noexcept;
+
  private:
   friend class GameObject;
+  friend class Engine;
+  friend class Physics;
+  // What the engine keeps this component as, decided once when it is attached, so that walking
+  // a scene's components needs no type tests.
+  enum class Role : std::uint8_t { Other, Behaviour, Collider };
   GameObject* owner_ = nullptr;
+  Role role_ = Role::Other;
 };
 
 // A reference to a scene object that may outlive it. get() answers nullptr once the object has
@@ -148,6 +160,7 @@ class GameObject {
   std::uint32_t index_;
   std::uint32_t generation_;
   std::uint64_t serial_;
+  std::size_t orderIndex_ = 0;  // where it stands in the engine's list of objects
 };
 
 }  // namespace platform

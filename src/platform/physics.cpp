@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
@@ -185,7 +184,9 @@ struct Physics::Entry {
   std::uint64_t lookStamp = 0;  // the last look that met it, to meet it once per look
 };
 
-// The buckets of the broad phase, with the slots of the colliders listed in each.
+// The buckets of the broad phase, with the slots of the colliders listed in each: a table of the
+// buckets in use (open addressing), each the head of a chain of listings drawn from one pool, so
+// that listing, moving and clearing allocate nothing once the pool and the table have grown.
 class Physics::Grid {
  public:
   void insert(std::uint32_t slot, const BucketRange& range) {
@@ -194,20 +195,42 @@ class Physics::Grid {
       return;
     }
     for (int x = range.x0; x <= range.x1; ++x) {
-      for (int y = range.y0; y <= range.y1; ++y) buckets_[bucketKey(x, y)].push_back(slot);
+      for (int y = range.y0; y <= range.y1; ++y) {
+        std::uint32_t& head = bucket(bucketKey(x, y));
+        std::uint32_t listing;
+        if (!freeListings_.empty()) {
+          listing = freeListings_.back();
+          freeListings_.pop_back();
+        } else {
+          listing = static_cast<std::uint32_t>(listings_.size());
+          listings_.emplace_back();
+        }
+        listings_[listing] = {slot, head};
+        head = listing;
+      }
     }
   }
   void erase(std::uint32_t slot, const BucketRange& range) {
     if (range.aside) {
-      unlist(aside_, slot);
+      const auto found = std::find(aside_.begin(), aside_.end(), slot);
+      if (found != aside_.end()) {
+        *found = aside_.back();
+        aside_.pop_back();
+      }
       return;
     }
     for (int x = range.x0; x <= range.x1; ++x) {
       for (int y = range.y0; y <= range.y1; ++y) {
-        const auto bucket = buckets_.find(bucketKey(x, y));
-        if (bucket == buckets_.end()) continue;
-        unlist(bucket->second, slot);
-        if (bucket->second.empty()) buckets_.erase(bucket);
+        std::uint32_t* link = find(bucketKey(x, y));
+        while (link != nullptr && *link != kNone) {
+          Listing& listing = listings_[*link];
+          if (listing.slot == slot) {
+            freeListings_.push_back(*link);
+            *link = listing.next;
+            break;
+          }
+          link = &listing.next;
+        }
       }
     }
   }
@@ -218,25 +241,74 @@ class Physics::Grid {
     for (std::uint32_t slot : aside_) visit(slot);
     for (int x = range.x0; x <= range.x1; ++x) {
       for (int y = range.y0; y <= range.y1; ++y) {
-        const auto bucket = buckets_.find(bucketKey(x, y));
-        if (bucket == buckets_.end()) continue;
-        for (std::uint32_t slot : bucket->second) visit(slot);
+        const std::uint32_t* head = const_cast<Grid*>(this)->find(bucketKey(x, y));
+        for (std::uint32_t at = head ? *head : kNone; at != kNone; at = listings_[at].next) {
+          visit(listings_[at].slot);
+        }
       }
     }
   }
   void clear() {
-    buckets_.clear();
+    std::fill(table_.begin(), table_.end(), Bucket{});
+    used_ = 0;
+    listings_.clear();
+    freeListings_.clear();
     aside_.clear();
   }
 
  private:
-  static void unlist(std::vector<std::uint32_t>& slots, std::uint32_t slot) {
-    const auto found = std::find(slots.begin(), slots.end(), slot);
-    if (found == slots.end()) return;
-    *found = slots.back();
-    slots.pop_back();
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  struct Listing {
+    std::uint32_t slot = 0;
+    std::uint32_t next = kNone;
+  };
+  struct Bucket {
+    std::uint64_t key = 0;
+    std::uint32_t head = kNone;
+    bool used = false;
+  };
+  static std::size_t hash(std::uint64_t key) {
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdULL;
+    key ^= key >> 33;
+    return static_cast<std::size_t>(key);
   }
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> buckets_;
+  // The head of the bucket's chain, or nullptr when no collider was ever listed there. Buckets
+  // stay in the table once used (a board has only so many), until the table is cleared.
+  std::uint32_t* find(std::uint64_t key) {
+    if (table_.empty()) return nullptr;
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t at = hash(key) & mask;; at = (at + 1) & mask) {
+      Bucket& entry = table_[at];
+      if (!entry.used) return nullptr;
+      if (entry.key == key) return &entry.head;
+    }
+  }
+  std::uint32_t& bucket(std::uint64_t key) {
+    if (std::uint32_t* head = find(key)) return *head;
+    if ((used_ + 1) * 2 > table_.size()) grow();
+    const std::size_t mask = table_.size() - 1;
+    std::size_t at = hash(key) & mask;
+    while (table_[at].used) at = (at + 1) & mask;
+    table_[at] = {key, kNone, true};
+    ++used_;
+    return table_[at].head;
+  }
+  void grow() {
+    std::vector<Bucket> old = std::move(table_);
+    table_.assign(std::max<std::size_t>(64, old.size() * 2), Bucket{});
+    const std::size_t mask = table_.size() - 1;
+    for (const Bucket& entry : old) {
+      if (!entry.used) continue;
+      std::size_t at = hash(entry.key) & mask;
+      while (table_[at].used) at = (at + 1) & mask;
+      table_[at] = entry;
+    }
+  }
+  std::vector<Bucket> table_;  // a power of two in size, at most half full
+  std::size_t used_ = 0;
+  std::vector<Listing> listings_;
+  std::vector<std::uint32_t> freeListings_;
   std::vector<std::uint32_t> aside_;
 };
 
@@ -329,7 +401,7 @@ void Physics::remove(BoxCollider2D& collider) {
   const std::uint32_t slot = collider.slot_;
   Entry& entry = entries_[slot];
   if (entry.collider != &collider) return;
-  if (entry.listed) grid_->erase(slot, entry.buckets);
+  if (entry.listed && !bulkRemoval_) grid_->erase(slot, entry.buckets);
   if (entry.contacts > 0) {
     std::erase_if(contacts_, [&](const Contact& c) {
       if (c.a != &collider && c.b != &collider) return false;
@@ -345,6 +417,14 @@ void Physics::remove(BoxCollider2D& collider) {
   --colliderCount_;
 }
 
+void Physics::endBulkRemoval() {
+  bulkRemoval_ = false;
+  grid_->clear();
+  for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    if (entries_[slot].listed) grid_->insert(slot, entries_[slot].buckets);
+  }
+}
+
 void Physics::markChanged(BoxCollider2D& collider) {
   Entry& entry = entries_[collider.slot_];
   if (entry.collider != &collider || entry.dirty) return;
@@ -354,8 +434,8 @@ void Physics::markChanged(BoxCollider2D& collider) {
 
 void Physics::objectChanged(const GameObject& object) {
   for (const auto& component : object.components()) {
-    if (auto* collider = dynamic_cast<BoxCollider2D*>(component.get())) {
-      if (collider->serial_ != 0) markChanged(*collider);
+    if (component->role_ == Component::Role::Collider) {
+      markChanged(static_cast<BoxCollider2D&>(*component));
     }
   }
   for (const GameObject* child : object.children()) objectChanged(*child);

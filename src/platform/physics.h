@@ -142,6 +142,10 @@ class Physics {
 
   void add(BoxCollider2D& collider);
   void remove(BoxCollider2D& collider);
+  // Between these, removals leave the broad phase as it is; the end rebuilds it from what is
+  // left. For unloading a whole scene, which would otherwise take each collider out one by one.
+  void beginBulkRemoval() { bulkRemoval_ = true; }
+  void endBulkRemoval();
   void markChanged(BoxCollider2D& collider);
   // Places every changed collider again and updates the broad phase (also before each probe).
   void sync() const;
@@ -163,6 +167,7 @@ class Physics {
   mutable std::uint64_t lookStamp_ = 0;  // counts the looks into the broad phase
   std::uint64_t nextSerial_ = 1;
   bool recording_ = false;
+  bool bulkRemoval_ = false;
   mutable std::vector<ProbeRecord> probes_;
 };
 
