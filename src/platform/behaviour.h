@@ -20,8 +20,10 @@ class Behaviour : public Component {
  public:
   virtual void onCreate() {}
   virtual void start() {}
-  virtual void frameTick() {}
-  virtual void lateTick() {}
+  // The defaults do nothing and say so, so the frame loop stops calling them; an override
+  // should not call them.
+  virtual void frameTick() { noFrameTick_ = true; }
+  virtual void lateTick() { noLateTick_ = true; }
 
   // Trigger contacts with another collider, from the physics step (or at once, for the exit of a
   // contact ended by a deactivation or a disabled collider).
@@ -44,7 +46,10 @@ class Behaviour : public Component {
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;
+  bool noFrameTick_ = false;        // found to have no frame tick of its own
+  bool noLateTick_ = false;         // found to have no late tick of its own
   std::size_t listIndex_ = 0;       // where it stands in the engine's list of behaviours
+  std::size_t waitIndex_ = 0;       // where it stands in the list of those not yet started
   std::uint32_t liveRoutines_ = 0;  // routines started and not yet ended
 };
 

@@ -51,6 +51,7 @@ Engine::~Engine() {
   physics_.clear();
   behaviours_.clear();
   pendingCreate_.clear();
+  unstarted_.clear();
   for (auto& slot : slots_) {
     if (slot.object != nullptr) slot.object->~GameObject();
     slot.object = nullptr;
@@ -252,7 +253,7 @@ void Engine::runFrame(float deltaTime) {
 
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* behaviour = behaviours_[i];
-    if (behaviour && behaviour->started_ && behaviour->enabled_ &&
+    if (behaviour && behaviour->started_ && !behaviour->noFrameTick_ && behaviour->enabled_ &&
         behaviour->gameObject().activeInHierarchy()) {
       behaviour->frameTick();
     }
@@ -271,7 +272,7 @@ void Engine::runFrame(float deltaTime) {
 
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* behaviour = behaviours_[i];
-    if (behaviour && behaviour->started_ && behaviour->enabled_ &&
+    if (behaviour && behaviour->started_ && !behaviour->noLateTick_ && behaviour->enabled_ &&
         behaviour->gameObject().activeInHierarchy()) {
       behaviour->lateTick();
     }
@@ -305,19 +306,24 @@ void Engine::routeKeysToButtons() {
 
 void Engine::runStarts() {
   // A start may activate further objects (the level start places and activates its figures);
-  // they start in this same phase.
+  // they start in this same phase. Only behaviours that have not started are looked at.
   bool startedAny = true;
   while (startedAny) {
     startedAny = false;
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-      Behaviour* behaviour = behaviours_[i];
-      if (behaviour && behaviour->created_ && !behaviour->started_ && behaviour->enabled_ &&
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) {
+      Behaviour* behaviour = unstarted_[i];
+      if (behaviour && !behaviour->started_ && behaviour->created_ && behaviour->enabled_ &&
           behaviour->gameObject().activeInHierarchy()) {
         behaviour->started_ = true;
+        unstarted_[i] = nullptr;
         behaviour->start();
         startedAny = true;
       }
     }
+  }
+  if (std::find(unstarted_.begin(), unstarted_.end(), nullptr) != unstarted_.end()) {
+    std::erase(unstarted_, nullptr);
+    for (std::size_t i = 0; i < unstarted_.size(); ++i) unstarted_[i]->waitIndex_ = i;
   }
 }
 
@@ -372,6 +378,7 @@ void Engine::destroySubtree(GameObject& top) {
         auto* behaviour = static_cast<Behaviour*>(component.get());
         if (behaviour->liveRoutines_ > 0) stopRoutinesOf(*behaviour);
         behaviours_[behaviour->listIndex_] = nullptr;
+        if (!behaviour->started_) unstarted_[behaviour->waitIndex_] = nullptr;
         if (!pendingCreate_.empty()) {
           std::replace(pendingCreate_.begin(), pendingCreate_.end(), behaviour,
                        static_cast<Behaviour*>(nullptr));
@@ -431,6 +438,8 @@ void Engine::onComponentAttached(Component& component) {
     component.role_ = Component::Role::Behaviour;
     behaviour->listIndex_ = behaviours_.size();
     behaviours_.push_back(behaviour);
+    behaviour->waitIndex_ = unstarted_.size();
+    unstarted_.push_back(behaviour);
     pendingCreate_.push_back(behaviour);
     if (creationDepth_ == 0) runCreationSteps();
   }

@@ -188,6 +188,7 @@ class Engine {
   std::vector<GameObject*> order_;         // creation order; null entries are compacted away
   std::vector<Behaviour*> behaviours_;     // creation order
   std::vector<Behaviour*> pendingCreate_;  // waiting for their creation step
+  std::vector<Behaviour*> unstarted_;      // not started yet, in creation order
   int creationDepth_ = 0;
   std::vector<std::unique_ptr<RunningRoutine>> routines_;
   std::vector<ObjectRef> removals_;

@@ -45,31 +45,6 @@ void project(const WorldBox& box, double ax, double ay, double& centre, double& 
   radius = box.hx * std::abs(ux * ax + uy * ay) + box.hy * std::abs(vx * ax + vy * ay);
 }
 
-void deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind) {
-  GameObject& object = self.gameObject();
-  if (!object.activeInHierarchy()) return;
-  // Copy the list: a handler may add components.
-  std::vector<Behaviour*> behaviours;
-  for (const auto& component : object.components()) {
-    if (auto* behaviour = dynamic_cast<Behaviour*>(component.get()))
-      behaviours.push_back(behaviour);
-  }
-  for (Behaviour* behaviour : behaviours) {
-    if (!behaviour->enabled() || !object.activeInHierarchy()) continue;
-    switch (kind) {
-      case 0:
-        behaviour->onContactExit(other);
-        break;
-      case 1:
-        behaviour->onContactEnter(other);
-        break;
-      default:
-        behaviour->onContactStay(other);
-        break;
-    }
-  }
-}
-
 // Half extents of a placed box's bounding rectangle.
 void boundsOf(const WorldBox& box, double& halfX, double& halfY) {
   halfX = box.hx * std::abs(box.cosA) + box.hy * std::abs(box.sinA);
@@ -545,6 +520,18 @@ void Physics::countContact(const Contact& contact, int change) {
 
 void Physics::step() {
   sync();
+  if (moved_.empty()) {
+    // Nothing was placed again: every contact stands and gets its stay.
+    lastStepRetested_ = 0;
+    if (contacts_.empty()) return;
+    std::vector<Contact> stays = std::move(scratch_);
+    stays.assign(contacts_.begin(), contacts_.end());
+    for (const Contact& contact : stays) {
+      if (inContact(contact)) deliver(contact, 2);
+    }
+    scratch_ = std::move(stays);
+    return;
+  }
   // Pairs whose colliders both stayed as they were keep their state; every collider placed
   // again is tested against those near it. A pair of two such colliders is tested once, from
   // the lower serial.
@@ -617,6 +604,30 @@ void Physics::step() {
   }
   for (const Contact& contact : stays) {
     if (inContact(contact)) deliver(contact, 2);
+  }
+}
+
+void Physics::deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind) {
+  GameObject& object = self.gameObject();
+  if (!object.activeInHierarchy()) return;
+  // Components that a handler adds are not called this time (the list may grow meanwhile).
+  const std::size_t count = object.components().size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component& component = *object.components()[i];
+    if (component.role_ != Component::Role::Behaviour) continue;
+    auto& behaviour = static_cast<Behaviour&>(component);
+    if (!behaviour.enabled() || !object.activeInHierarchy()) continue;
+    switch (kind) {
+      case 0:
+        behaviour.onContactExit(other);
+        break;
+      case 1:
+        behaviour.onContactEnter(other);
+        break;
+      default:
+        behaviour.onContactStay(other);
+        break;
+    }
   }
 }
 

@@ -151,6 +151,7 @@ class Physics {
   void sync() const;
   void endContactsOf(const BoxCollider2D& collider);
   void deliver(const Contact& contact, int kind);
+  static void deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind);
   bool inContact(const Contact& contact) const;
   void countContact(const Contact& contact, int change);
   void clear();
@@ -162,6 +163,7 @@ class Physics {
   mutable std::unique_ptr<Grid> grid_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<Contact> contacts_;  // sorted by (a, b) serials
+  std::vector<Contact> scratch_;   // kept for its capacity
   std::size_t colliderCount_ = 0;
   std::size_t lastStepRetested_ = 0;
   mutable std::uint64_t lookStamp_ = 0;  // counts the looks into the broad phase
