@@ -61,6 +61,10 @@ Engine::~Engine() {
 // --- Scene objects ---
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
+  return create(std::move(name), nullptr, parent);
+}
+
+GameObject& Engine::create(std::string name, const std::string* tag, GameObject* parent) {
   std::uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();
@@ -80,6 +84,9 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
   }
   object.orderIndex_ = order_.size();
   order_.push_back(&object);
+  if (tag != nullptr) object.tag_ = *tag;
+  names_.add(object, object.name_, &GameObject::nameIndex_);
+  tags_.add(object, object.tag_, &GameObject::tagIndex_);
   return object;
 }
 
@@ -89,8 +96,7 @@ GameObject& Engine::instantiate(const Prefab& prefab, GameObject* parent) {
   // Builds the copy depth-first; flags and placement are set before components are attached so
   // that a component sees its object as the template describes it.
   auto build = [&](auto& self, const Prefab& node, GameObject* under) -> GameObject& {
-    GameObject& object = createObject(node.name, under);
-    object.setTag(node.tag);
+    GameObject& object = create(node.name, &node.tag, under);
     object.activeSelf_ = node.active;
     object.setPiece(node.piece);
     object.setLocalPosition(node.localPosition);
@@ -122,8 +128,10 @@ void Engine::keepAcrossLoads(GameObject& object) {
 GameObject* Engine::find(std::string_view nameOrPath) const {
   if (nameOrPath.empty()) return nullptr;
   if (nameOrPath.front() != '/') {
-    for (GameObject* object : order_) {
-      if (object && object->name() == nameOrPath && object->activeInHierarchy()) return object;
+    const std::vector<GameObject*>* named = names_.find(nameOrPath);
+    if (named == nullptr) return nullptr;
+    for (GameObject* object : *named) {
+      if (object && object->activeInHierarchy()) return object;
     }
     return nullptr;
   }
@@ -138,11 +146,12 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
   }
   if (segments.empty()) return nullptr;
   GameObject* current = nullptr;
-  for (GameObject* object : order_) {
-    if (object && object->parent_ == nullptr && object->name() == segments[0] &&
-        object->activeSelf()) {
-      current = object;
-      break;
+  if (const std::vector<GameObject*>* named = names_.find(segments[0])) {
+    for (GameObject* object : *named) {
+      if (object && object->parent_ == nullptr && object->activeSelf()) {
+        current = object;
+        break;
+      }
     }
   }
   for (std::size_t i = 1; current != nullptr && i < segments.size(); ++i) {
@@ -159,8 +168,10 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
-  for (GameObject* object : order_) {
-    if (object && object->tag() == tag && object->activeInHierarchy()) return object;
+  const std::vector<GameObject*>* tagged = tags_.find(tag);
+  if (tagged == nullptr) return nullptr;
+  for (GameObject* object : *tagged) {
+    if (object && object->activeInHierarchy()) return object;
   }
   return nullptr;
 }
@@ -213,11 +224,21 @@ void Engine::unloadScene() {
   for (GameObject* object : order_) {
     if (object && object->parent_ == nullptr && !object->persistent_) roots.push_back(object);
   }
+  // Everything of the scene goes at once: the broad phase and the lookups by name and tag are
+  // rebuilt from what stays instead of having each object taken out of them.
   physics_.beginBulkRemoval();
+  bulkUnload_ = true;
   for (GameObject* root : roots) destroyObject(*root, false);
+  bulkUnload_ = false;
   physics_.endBulkRemoval();
   removals_.clear();
   compactLists();
+  names_.clear();
+  tags_.clear();
+  for (GameObject* object : order_) {
+    names_.add(*object, object->name_, &GameObject::nameIndex_);
+    tags_.add(*object, object->tag_, &GameObject::tagIndex_);
+  }
 }
 
 // --- Canvas ---
@@ -388,6 +409,10 @@ void Engine::destroySubtree(GameObject& top) {
       }
     }
     order_[object.orderIndex_] = nullptr;
+    if (!bulkUnload_) {
+      names_.remove(object, object.name_, &GameObject::nameIndex_);
+      tags_.remove(object, object.tag_, &GameObject::tagIndex_);
+    }
     Slot& slot = slots_[object.index_];
     ++slot.generation;
     freeSlots_.push_back(object.index_);
@@ -400,12 +425,73 @@ void Engine::destroySubtree(GameObject& top) {
 }
 
 void Engine::compactLists() {
+  names_.compact(&GameObject::nameIndex_);
+  tags_.compact(&GameObject::tagIndex_);
   if (!listsDirty_) return;
   std::erase(order_, nullptr);
   std::erase(behaviours_, nullptr);
   for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->orderIndex_ = i;
   for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->listIndex_ = i;
   listsDirty_ = false;
+}
+
+// --- Lookups by name and by tag ---
+
+std::vector<GameObject*>& Engine::ObjectIndex::listOf(const std::string& key) {
+  // A board is built of runs of the same few kinds of cell: the lists used last are tried first.
+  for (const Recent& recent : recent_) {
+    if (recent.list != nullptr && *recent.key == key) return *recent.list;
+  }
+  auto found = lists_.find(key);
+  if (found == lists_.end()) found = lists_.emplace(key, std::vector<GameObject*>{}).first;
+  recent_[nextRecent_] = {&found->first, &found->second};
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
+  return found->second;
+}
+
+void Engine::ObjectIndex::add(GameObject& object, const std::string& key, Position position) {
+  std::vector<GameObject*>& list = listOf(key);
+  // New objects come last; an older object renamed or retagged goes to its place by creation.
+  // Lists never end in a hole, so the last entry is the newest object.
+  if (list.empty() || list.back()->serial() < object.serial()) {
+    object.*position = list.size();
+    list.push_back(&object);
+    return;
+  }
+  std::erase(list, nullptr);
+  const auto at =
+      std::lower_bound(list.begin(), list.end(), &object,
+                       [](GameObject* a, GameObject* b) { return a->serial() < b->serial(); });
+  list.insert(at, &object);
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->*position = i;
+}
+
+void Engine::ObjectIndex::remove(GameObject& object, const std::string& key, Position position) {
+  std::vector<GameObject*>& list = listOf(key);
+  const std::size_t at = object.*position;
+  if (at >= list.size() || list[at] != &object) return;
+  list[at] = nullptr;
+  if (at + 1 == list.size()) {
+    while (!list.empty() && list.back() == nullptr) list.pop_back();
+    return;
+  }
+  if (holes_.empty() || holes_.back() != &list) holes_.push_back(&list);
+}
+
+const std::vector<GameObject*>* Engine::ObjectIndex::find(std::string_view key) const {
+  const auto found = lists_.find(key);
+  return found == lists_.end() ? nullptr : &found->second;
+}
+
+void Engine::ObjectIndex::compact(Position position) {
+  if (holes_.empty()) return;
+  std::sort(holes_.begin(), holes_.end());
+  holes_.erase(std::unique(holes_.begin(), holes_.end()), holes_.end());
+  for (std::vector<GameObject*>* list : holes_) {
+    std::erase(*list, nullptr);
+    for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->*position = i;
+  }
+  holes_.clear();
 }
 
 void Engine::postToMainThread(std::function<void()> work) {

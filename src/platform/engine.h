@@ -27,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/behaviour.h"
@@ -145,6 +146,41 @@ class Engine {
   std::size_t runningRoutineCount() const;
 
  private:
+  friend class GameObject;
+  // The objects of each name, or of each tag, in creation order, so that a lookup reads only the
+  // objects it could answer. A removed object leaves a hole until the end of the frame.
+  class ObjectIndex {
+   public:
+    using Position = std::size_t GameObject::*;
+    void add(GameObject& object, const std::string& key, Position position);
+    void remove(GameObject& object, const std::string& key, Position position);
+    // The objects under `key` in creation order (with holes), or nullptr.
+    const std::vector<GameObject*>* find(std::string_view key) const;
+    void compact(Position position);
+    void clear() {
+      lists_.clear();
+      holes_.clear();
+      recent_ = {};
+    }
+
+   private:
+    std::vector<GameObject*>& listOf(const std::string& key);
+    struct Recent {
+      const std::string* key = nullptr;
+      std::vector<GameObject*>* list = nullptr;
+    };
+    struct KeyHash {
+      using is_transparent = void;
+      std::size_t operator()(std::string_view key) const {
+        return std::hash<std::string_view>{}(key);
+      }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, KeyHash, std::equal_to<>> lists_;
+    std::vector<std::vector<GameObject*>*> holes_;  // lists that have holes
+    std::array<Recent, 4> recent_{};
+    std::size_t nextRecent_ = 0;
+  };
+
   // An object lives in its slot's own storage, so creating and removing objects allocates
   // nothing for the objects themselves once the slots exist; slots never move.
   struct Slot {
@@ -164,6 +200,7 @@ class Engine {
   void runStarts();
   void runCreationSteps();
   void endOfFrame();
+  GameObject& create(std::string name, const std::string* tag, GameObject* parent);
   void destroyObject(GameObject& object, bool notifyContacts);
   void endContactsUnder(GameObject& object);
   void destroySubtree(GameObject& object);
@@ -185,6 +222,8 @@ class Engine {
 
   std::deque<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
+  ObjectIndex names_;
+  ObjectIndex tags_;
   std::vector<GameObject*> order_;         // creation order; null entries are compacted away
   std::vector<Behaviour*> behaviours_;     // creation order
   std::vector<Behaviour*> pendingCreate_;  // waiting for their creation step
@@ -195,6 +234,7 @@ class Engine {
   std::vector<GameObject*> doomed_;  // scratch list of a tree being destroyed
   std::uint64_t nextSerial_ = 1;
   bool listsDirty_ = false;
+  bool bulkUnload_ = false;  // a whole scene is going: lookups are rebuilt afterwards
 
   std::map<std::string, SceneBuilder> scenes_;
   std::string sceneName_;

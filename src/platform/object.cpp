@@ -110,6 +110,20 @@ GameObject::GameObject(Engine& engine, std::string name, std::uint32_t index,
 
 GameObject::~GameObject() = default;
 
+void GameObject::setName(std::string name) {
+  if (name == name_) return;
+  engine_->names_.remove(*this, name_, &GameObject::nameIndex_);
+  name_ = std::move(name);
+  engine_->names_.add(*this, name_, &GameObject::nameIndex_);
+}
+
+void GameObject::setTag(std::string tag) {
+  if (tag == tag_) return;
+  engine_->tags_.remove(*this, tag_, &GameObject::tagIndex_);
+  tag_ = std::move(tag);
+  engine_->tags_.add(*this, tag_, &GameObject::tagIndex_);
+}
+
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* object = this; object != nullptr; object = object->parent_) {
     if (!object->activeSelf_) return false;

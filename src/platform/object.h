@@ -78,9 +78,9 @@ class GameObject {
   ~GameObject();
 
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
   const std::string& tag() const { return tag_; }
-  void setTag(std::string tag) { tag_ = std::move(tag); }
+  void setTag(std::string tag);
 
   // The object's own flag, and whether it and all its ancestors are active.
   bool activeSelf() const { return activeSelf_; }
@@ -161,6 +161,8 @@ class GameObject {
   std::uint32_t generation_;
   std::uint64_t serial_;
   std::size_t orderIndex_ = 0;  // where it stands in the engine's list of objects
+  std::size_t nameIndex_ = 0;   // where it stands among the objects of its name
+  std::size_t tagIndex_ = 0;    // where it stands among the objects of its tag
 };
 
 }  // namespace platform
