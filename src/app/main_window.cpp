@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kLongestFrameSeconds = 0.05;  // a stall is played as one slow frame, not a leap
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr int kQuietFramesBeforeRest = 2;      // frames without a change before the game rests
+constexpr double kRestingFrameSeconds = 0.25;  // how often a resting game still runs a frame
 
 // What the command line asked for.
 struct CommandLine {
@@ -121,23 +123,42 @@ platform::DesktopWindowOptions windowOptions(const CommandLine& line) {
   return options;
 }
 
+// The window runs frames at the display's rate while anything happens, and draws one only when
+// the picture changes. Once nothing has changed for a few frames, nothing follows the clock, no
+// button is held and the engine has nothing due, the game rests: it sleeps until the player does
+// something or work is posted, waking now and then (and when the caret blinks) to run a frame.
 int playInWindow(app::GameApp& game, const CommandLine& line) {
   platform::DesktopWindow window(game.engine(), windowOptions(line));
   game.start();
+  platform::Engine& engine = game.engine();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-  Uint64 lastFrame = SDL_GetPerformanceCounter();
-  while (window.pumpEvents()) {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double elapsed = static_cast<double>(now - lastFrame) / ticksPerSecond;
-    lastFrame = now;
-    game.engine().runFrame(static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrameSeconds)));
-    window.render();
-    // Presenting waits for the display when vsync works; otherwise sleep off the rest of the
-    // frame, so the game neither spins a core nor runs faster than the display can show.
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
-    if (spent < kFrameSeconds - 0.001) {
-      SDL_Delay(static_cast<Uint32>((kFrameSeconds - spent) * 1000.0));
+  const auto now = [ticksPerSecond] {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+  };
+  double lastFrame = now();
+  int quietFrames = 0;
+  for (;;) {
+    const bool resting = quietFrames >= kQuietFramesBeforeRest && !window.pictureFollowsClock() &&
+                         !window.holdingButtons() && !engine.hasPendingWork();
+    if (resting) {
+      double wait = kRestingFrameSeconds;
+      const double blink = window.secondsUntilCaretBlinks();
+      if (blink >= 0.0) wait = std::min(wait, blink);
+      if (!window.pumpEvents(wait)) break;
+    } else {
+      // Events are handled as they come while waiting for the next frame.
+      const double due = lastFrame + window.frameSeconds();
+      bool open = true;
+      for (double left = due - now(); open && left > 0.0; left = due - now()) {
+        open = window.pumpEvents(left);
+      }
+      if (!open || !window.pumpEvents()) break;
     }
+    const double frameStart = now();
+    const double elapsed = std::clamp(frameStart - lastFrame, 0.0, kLongestFrameSeconds);
+    lastFrame = frameStart;
+    engine.runFrame(static_cast<float>(elapsed));
+    quietFrames = window.renderIfChanged() ? 0 : quietFrames + 1;
   }
   return 0;
 }

@@ -497,6 +497,24 @@ void Engine::ObjectIndex::compact(Position position) {
 void Engine::postToMainThread(std::function<void()> work) {
   std::lock_guard lock(postedMutex_);
   posted_.push_back(std::move(work));
+  if (wakeUp_) wakeUp_();
+}
+
+void Engine::setWakeUp(std::function<void()> wakeUp) {
+  std::lock_guard lock(postedMutex_);
+  wakeUp_ = std::move(wakeUp);
+}
+
+bool Engine::hasPendingWork() const {
+  if (!pendingScene_.empty() || !removals_.empty() || runningRoutineCount() > 0) return true;
+  for (const Behaviour* behaviour : unstarted_) {
+    if (behaviour && behaviour->created_ && behaviour->enabled_ &&
+        behaviour->gameObject().activeInHierarchy()) {
+      return true;
+    }
+  }
+  std::lock_guard lock(postedMutex_);
+  return !posted_.empty();
 }
 
 void Engine::runPosted() {

@@ -118,6 +118,13 @@ class Engine {
   std::uint64_t frameCount() const { return frameCount_; }
   // Runs `work` on the main thread between frames; safe to call from any thread.
   void postToMainThread(std::function<void()> work);
+  // Called (on the posting thread) whenever work is posted, so that a front end that sleeps
+  // between frames can wake up; empty for none.
+  void setWakeUp(std::function<void()> wakeUp);
+  // Whether the next frame has work that waits for no input: a routine running or waiting, a
+  // behaviour about to start, a scene load, removals or posted work. A front end may stop
+  // running frames while there is none and nothing on screen changes.
+  bool hasPendingWork() const;
 
   // --- Services ---
   Input& input() { return input_; }
@@ -244,8 +251,9 @@ class Engine {
   double time_ = 0.0;
   std::uint64_t frameCount_ = 0;
 
-  std::mutex postedMutex_;
+  mutable std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;
+  std::function<void()> wakeUp_;
 };
 
 }  // namespace platform

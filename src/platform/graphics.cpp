@@ -27,6 +27,7 @@ void Animator::setInteger(const std::string& name, int value) {
   // renderer must not restart a transition for it.
   if (parameter.value == value) return;
   parameter.value = value;
+  ++changes_;
   // An Animator is made by GameObject::addComponent, which attaches it to its object before any
   // parameter can be set, so the engine's clock is always reachable here.
   parameter.changedAt = engine().time();

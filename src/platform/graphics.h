@@ -1,6 +1,7 @@
 // Sprites and animation parameters: what the front ends draw, and the state that drives it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +65,9 @@ class Animator : public Component {
   bool getBool(const std::string& name) const;
   // Game time at which a parameter last changed value (for the renderer's transitions), or -1.
   double changedAt(const std::string& name) const;
+  // How many times any parameter has changed value: what is drawn from them may have changed
+  // when this has.
+  std::uint64_t changes() const { return changes_; }
 
  private:
   struct Parameter {
@@ -74,6 +78,7 @@ class Animator : public Component {
   Parameter& find(const std::string& name);
   const Parameter* lookUp(const std::string& name) const;
   std::vector<Parameter> parameters_;
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace platform

@@ -51,6 +51,8 @@ class PointerRouter {
 
   // Whether a pointer holds a button now (for tests).
   bool holds(PointerId pointer) const;
+  // Whether any pointer is down on something.
+  bool holdsAny() const { return !held_.empty(); }
 
  private:
   struct Held {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -133,6 +135,122 @@ inline double boxTurnedAt(const GameObject& object) {
       return animator->changedAt("Turn");
   }
   return -1.0;
+}
+
+// The caret of a focused text field blinks on real time: shown for the first 600 ms of every
+// second of `milliseconds` (SDL's tick count).
+inline bool caretShownAt(std::uint32_t milliseconds) {
+  return milliseconds % 1000 < 600;
+}
+
+// Milliseconds from `milliseconds` until the caret next appears or disappears.
+inline std::uint32_t millisecondsUntilCaretBlinks(std::uint32_t milliseconds) {
+  const std::uint32_t phase = milliseconds % 1000;
+  return phase < 600 ? 600 - phase : 1000 - phase;
+}
+
+// Sprite shapes whose look follows the game's clock (the ripple of water, the glow of the exit):
+// while one is on screen the picture changes every frame. A shape that starts to move with the
+// clock in the renderer must be listed here too; effects that follow the clock for a while (a
+// panel fading in, a figure walking into the exit) tell the renderer so where they are drawn.
+inline bool shapeFollowsClock(SpriteShape shape) {
+  return shape == SpriteShape::Water || shape == SpriteShape::Exit;
+}
+
+namespace detail {
+
+// Accumulates a 64-bit digest of values (FNV-1a over 64-bit words, with a final stir).
+class Digest {
+ public:
+  void add(std::uint64_t value) {
+    hash_ ^= value;
+    hash_ *= 0x100000001b3ULL;
+    hash_ ^= hash_ >> 29;
+  }
+  void add(float value) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(value))); }
+  void add(bool value) { add(static_cast<std::uint64_t>(value ? 1 : 2)); }
+  void add(int value) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value))); }
+  void add(Vec3 value) {
+    add(value.x);
+    add(value.y);
+    add(value.z);
+  }
+  void add(Colour value) {
+    add(value.r);
+    add(value.g);
+    add(value.b);
+    add(value.a);
+  }
+  void add(const std::string& text) {
+    add(static_cast<std::uint64_t>(text.size()));
+    for (char c : text) add(static_cast<std::uint64_t>(static_cast<unsigned char>(c)));
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+}  // namespace detail
+
+// A digest of everything the renderer reads to draw the scene: the objects that are shown with
+// their place and turn, their sprites, cameras, panels, buttons (held or not), fields and texts,
+// and the animation parameters that choose a look. Two frames with the same digest draw the same
+// picture, apart from shapes that follow the clock (see shapeFollowsClock) and the caret, whose
+// blinking the caller passes in.
+inline std::uint64_t pictureSignature(const Engine& engine, const GameObject* focusedField,
+                                      bool caretShown) {
+  detail::Digest digest;
+  digest.add(static_cast<std::uint64_t>(engine.objects().size()));
+  digest.add(focusedField != nullptr ? focusedField->serial() : 0);
+  digest.add(caretShown);
+  for (const GameObject* object : engine.objects()) {
+    if (object == nullptr) continue;
+    // A look may be chosen by the animation of an object that is not itself shown.
+    if (const Animator* animator = object->getComponent<Animator>()) {
+      digest.add(object->serial());
+      digest.add(animator->changes());
+    }
+    if (!object->activeInHierarchy()) continue;
+    digest.add(object->serial());
+    digest.add(object->position());
+    digest.add(object->rotation());
+    for (const auto& component : object->components()) {
+      const Component* part = component.get();
+      if (const auto* sprite = dynamic_cast<const Sprite*>(part)) {
+        digest.add(static_cast<int>(sprite->shape));
+        digest.add(sprite->colour);
+        digest.add(sprite->sortingOrder);
+        digest.add(sprite->width);
+        digest.add(sprite->height);
+        digest.add(sprite->offset);
+      } else if (const auto* rect = dynamic_cast<const UiRect*>(part)) {
+        digest.add(Colour{rect->x, rect->y, rect->w, rect->h});
+      } else if (const auto* panel = dynamic_cast<const Panel*>(part)) {
+        digest.add(panel->background);
+      } else if (const auto* button = dynamic_cast<const Button*>(part)) {
+        digest.add(button->label);
+        digest.add(button->colour);
+        digest.add(button->interactable);
+        digest.add(button->held());
+      } else if (const auto* field = dynamic_cast<const TextField*>(part)) {
+        digest.add(field->text);
+        digest.add(field->placeholder);
+      } else if (const auto* text = dynamic_cast<const Text*>(part)) {
+        digest.add(text->text);
+        digest.add(text->fontSize);
+        digest.add(text->colour);
+        digest.add(static_cast<int>(text->align));
+      } else if (const auto* camera = dynamic_cast<const Camera*>(part)) {
+        digest.add(camera->worldMin);
+        digest.add(camera->worldMax);
+        digest.add(
+            Colour{camera->viewportX, camera->viewportY, camera->viewportW, camera->viewportH});
+        digest.add(camera->background);
+      }
+    }
+  }
+  return digest.value();
 }
 
 }  // namespace platform::desktop

@@ -274,6 +274,7 @@ void SceneRenderer::clipTo(const SDL_Rect* rect) {
 }
 
 void SceneRenderer::draw(const Engine& engine, const GameObject* focusedField) {
+  followedClock_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   // Clearing covers the letterbox bars as well as the canvas, in the canvas's own colour, so
   // that no bar shows as a bar.
@@ -322,6 +323,7 @@ void SceneRenderer::drawDepartures(const Engine& engine, const WorldView& view) 
     if (event.cue != Cue::Exit) continue;
     const double since = now - event.time;
     if (since < 0.0 || since >= kFadeSeconds) continue;
+    followedClock_ = true;  // a departure is under way
     const GameObject* figure = event.object.get();
     // Gone with its scene, or back on the board through undo: nothing to show.
     if (figure == nullptr || figure->activeInHierarchy()) continue;
@@ -356,6 +358,7 @@ void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, 
 
   const float halfW = sprite.width * 0.5f, halfH = sprite.height * 0.5f;
   const Colour colour = sprite.colour;
+  if (shapeFollowsClock(sprite.shape)) followedClock_ = true;
   switch (sprite.shape) {
     case SpriteShape::Rect:
       painter_.fillRect(-halfW, -halfH, halfW, halfH, colour);
@@ -375,6 +378,7 @@ void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, 
     case SpriteShape::Figure: {
       const GameObject* steers = sprite.steeredWhileShown.get();
       if (markSteered && steers != nullptr && steers->activeInHierarchy()) {
+        followedClock_ = true;  // the ring pulses
         drawSteeredRing(painter_, halfW, halfH, sprite, time);
       }
       drawFigure(painter_, halfW, halfH, sprite, colour, figureFacing(object), rotation);
@@ -382,6 +386,7 @@ void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, 
     }
     case SpriteShape::Box: {
       const double turnedAt = boxTurnedAt(object);
+      if (turnedAt >= 0.0) followedClock_ = true;  // it sinks over time
       drawBox(painter_, halfW, halfH, sprite, boxIsTurned(object),
               object.getComponent<SinkingLook>(), turnedAt < 0.0 ? -1.0 : time - turnedAt);
       break;
@@ -427,6 +432,7 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
     const UiRect* rect = object->getComponent<UiRect>();
     if (rect == nullptr) continue;
     const float fade = fadeOf(object);
+    if (fade < 1.0f) followedClock_ = true;  // a panel fading in
     if (fade <= 0.0f) continue;
     // An object's interface parts are drawn in the order they were added to it.
     for (const auto& component : object->components()) {
@@ -441,6 +447,8 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
           const double since = earlier != lockedSince_.end() ? earlier->second : now;
           lockedSince[button] = since;
           locked = now - since;
+          // The button dims once its lock has lasted a while.
+          if (locked < kLockShownAfterSeconds) followedClock_ = true;
         }
         drawButton(*rect, *button, locked, fade);
       } else if (const auto* field = dynamic_cast<const TextField*>(component.get())) {
@@ -525,7 +533,7 @@ void SceneRenderer::drawTextField(const UiRect& rect, const TextField& field, bo
   text_.draw(shown, fontSize, empty ? kPlaceholderInk : kDarkInk, false, TextAlign::Left, left,
              rect.y, 0.0f, rect.h);
   // The caret blinks on real time, so it blinks even while the game's clock stands still.
-  if (focused && SDL_GetTicks() % 1000 < 600) {
+  if (focused && caretShownAt(SDL_GetTicks())) {
     const float caretX = empty ? left : left + width + 1.0f;
     painter_.useCanvasFrame();
     painter_.fillRect(caretX, rect.y + 0.22f * rect.h, caretX + 2.0f, rect.y + 0.78f * rect.h,

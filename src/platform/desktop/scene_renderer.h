@@ -27,6 +27,9 @@ class SceneRenderer {
 
   // Draws the whole canvas without presenting it; `focusedField` (may be null) shows a caret.
   void draw(const Engine& engine, const GameObject* focusedField);
+  // Whether the last picture drawn had shapes that follow the game's clock, so that the next
+  // frame will look different even if nothing in the scene changes.
+  bool followedClock() const { return followedClock_; }
 
  private:
   // The camera's viewport and every sprite through it, clipped to the viewport.
@@ -44,6 +47,7 @@ class SceneRenderer {
   void clipTo(const SDL_Rect* rect);
 
   SDL_Renderer* renderer_;
+  bool followedClock_ = false;
   Painter painter_;
   TextRenderer text_;
   // Since when each button drawn in the last frame has been locked (game time).

@@ -11,6 +11,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,6 +60,11 @@ DesktopWindow::DesktopWindow(Engine& engine, DesktopWindowOptions options)
     shutDown();
     throw std::runtime_error(reason);
   };
+  if (options_.hidden) {
+    // A hidden window is only read back: its picture stays in memory, so neither the window
+    // nor the renderer needs a graphics driver (which alone would take most of the memory).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) fail("SDL video cannot start");
   videoStarted_ = true;
   // Text is rendered at window resolution, but the canvas scale may still resample a little;
@@ -81,8 +88,8 @@ DesktopWindow::DesktopWindow(Engine& engine, DesktopWindowOptions options)
   if (!options_.hidden) SDL_SetWindowMinimumSize(window_, 180, 320);
 
   // A hidden window is only read back, so waiting for the display's refresh would gain nothing.
-  const Uint32 preferred =
-      SDL_RENDERER_ACCELERATED | (options_.hidden ? 0u : Uint32{SDL_RENDERER_PRESENTVSYNC});
+  const Uint32 preferred = options_.hidden ? Uint32{SDL_RENDERER_SOFTWARE}
+                                           : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
   renderer_ = SDL_CreateRenderer(window_, -1, preferred);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -103,6 +110,17 @@ DesktopWindow::DesktopWindow(Engine& engine, DesktopWindowOptions options)
   // on-screen keyboard or input method pops up for arrow keys.
   SDL_StopTextInput();
 
+  // Work posted to the engine from another thread wakes a window that waits for events.
+  wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ != static_cast<Uint32>(-1)) {
+    const Uint32 type = wakeEvent_;
+    engine_.setWakeUp([type] {
+      SDL_Event wake{};
+      wake.type = type;
+      SDL_PushEvent(&wake);
+    });
+  }
+
   imageStarted_ = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
   scene_ = std::make_unique<desktop::SceneRenderer>(renderer_, engine_.services());
   if (options_.music) {
@@ -116,6 +134,7 @@ DesktopWindow::~DesktopWindow() {
 }
 
 void DesktopWindow::shutDown() {
+  if (videoStarted_) engine_.setWakeUp(nullptr);
   // The sounds play on the music's device, so they go first.
   sounds_.reset();
   music_.reset();
@@ -131,9 +150,13 @@ void DesktopWindow::shutDown() {
   videoStarted_ = false;
 }
 
-bool DesktopWindow::pumpEvents() {
+bool DesktopWindow::pumpEvents(double waitSeconds) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) handleEvent(event);
+  const int waitMs = waitSeconds > 0.0 ? static_cast<int>(std::ceil(waitSeconds * 1000.0)) : 0;
+  if (waitMs > 0 ? SDL_WaitEventTimeout(&event, waitMs) != 0 : SDL_PollEvent(&event) != 0) {
+    handleEvent(event);
+    while (SDL_PollEvent(&event) != 0) handleEvent(event);
+  }
   // A handler may have hidden the focused field; typing into it must stop with it.
   focusedTextField();
   return !closed_ && !engine_.services().quitRequested();
@@ -147,6 +170,13 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitCanvas();
+      // Whatever the system did to the window, what it shows is drawn again.
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SHOWN ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        repaint_ = true;
+      }
       // The button-up of a pointer held while the window loses focus may never arrive.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         pointers_.releaseAll();
@@ -303,6 +333,47 @@ void DesktopWindow::render() {
   SDL_RenderPresent(renderer_);
   if (music_) music_->setWanted(desktop::musicWanted(engine_));
   if (sounds_) sounds_->play(engine_.feedback(), desktop::soundsWanted(engine_));
+}
+
+bool DesktopWindow::pictureFollowsClock() const {
+  return scene_->followedClock();
+}
+
+bool DesktopWindow::renderIfChanged() {
+  const GameObject* focused = focusedTextField() != nullptr ? focusedField_.get() : nullptr;
+  const bool caret = focused != nullptr && desktop::caretShownAt(SDL_GetTicks());
+  // A picture that follows the clock is drawn anew every frame, without a digest.
+  const bool mustDraw = repaint_ || scene_->followedClock();
+  std::uint64_t signature = 0;
+  if (!mustDraw) {
+    signature = desktop::pictureSignature(engine_, focused, caret);
+    if (signature == shownSignature_) {
+      // Nothing to draw, but what happened still sounds at once.
+      if (music_) music_->setWanted(desktop::musicWanted(engine_));
+      if (sounds_) sounds_->play(engine_.feedback(), desktop::soundsWanted(engine_));
+      return false;
+    }
+  }
+  render();
+  repaint_ = false;
+  if (!scene_->followedClock()) {
+    shownSignature_ = mustDraw ? desktop::pictureSignature(engine_, focused, caret) : signature;
+  }
+  return true;
+}
+
+double DesktopWindow::secondsUntilCaretBlinks() {
+  if (focusedTextField() == nullptr) return -1.0;
+  return static_cast<double>(desktop::millisecondsUntilCaretBlinks(SDL_GetTicks())) / 1000.0;
+}
+
+double DesktopWindow::frameSeconds() const {
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+    return 1.0 / mode.refresh_rate;
+  }
+  return 1.0 / 60.0;
 }
 
 bool DesktopWindow::saveScreenshot(const std::string& pngPath) {

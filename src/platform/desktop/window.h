@@ -50,12 +50,26 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  // Handles the events that arrived since the last call; run it between frames. Answers false
-  // once the window is closed or the game has asked to quit.
-  bool pumpEvents();
+  // Handles the events that arrived since the last call, first waiting up to `waitSeconds` for
+  // one when none has (without using the processor meanwhile); run it between frames. Answers
+  // false once the window is closed or the game has asked to quit.
+  bool pumpEvents(double waitSeconds = 0.0);
   // Draws the scene as it stands, shows it, keeps the music in step with the scene and plays the
   // sounds of what happened since the last call.
   void render();
+  // Renders only when the picture would differ from the one on screen: something shown changed,
+  // the last picture had shapes that follow the clock, or the window needs painting again.
+  // Answers whether it drew.
+  bool renderIfChanged();
+  // Whether the picture on screen changes with the clock alone (water, the exit, a panel fading
+  // in).
+  bool pictureFollowsClock() const;
+  // Whether a pointer is holding a button down (the game may act on it every frame).
+  bool holdingButtons() const { return pointers_.holdsAny(); }
+  // Seconds until the caret of the focused text field blinks, or a negative number for none.
+  double secondsUntilCaretBlinks();
+  // The display's refresh period, for pacing frames.
+  double frameSeconds() const;
   // Draws the scene and writes the picture to a PNG file at the window's pixel size; answers
   // false (and logs why) when the picture cannot be read or written.
   bool saveScreenshot(const std::string& pngPath);
@@ -99,6 +113,10 @@ class DesktopWindow {
   std::unique_ptr<desktop::SoundPlayer> sounds_;
   PointerRouter pointers_;
   ObjectRef focusedField_;  // the object of the text field being typed into, if any
+  // What is on screen: the digest of the scene it was drawn from, and whether it is stale.
+  std::uint64_t shownSignature_ = 0;
+  bool repaint_ = true;
+  std::uint32_t wakeEvent_ = 0;  // the event type that work posted to the engine sends
 };
 
 }  // namespace platform
