@@ -1,6 +1,7 @@
 // The headless game's speed on real content: every shipped level played from its load to its win
-// screen with the keys of a solution, one step every 16 frames as a player tapping the arrows.
-// "realtime" is how many seconds of play (frames of 1/60 s) pass in one second.
+// screen by the solution its file records, tapping the arrow keys move by move as the
+// shipped-levels test does. "realtime" is how many seconds of play (frames of 1/60 s) pass in one
+// second; "per_frame" is the time one frame takes.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -10,42 +11,51 @@
 #include "bench_game.h"
 #include "game/game_manager.h"
 #include "platform/engine.h"
+#include "scenes/level_file.h"
 
 namespace {
 
 using bench_support::Game;
 
-struct Solution {
-  int level;
-  const char* moves;  // "R6 D2": six steps right, then two down
-};
-
-// The solutions of the shipped-levels test, and of the levels' hints for the rest.
-constexpr Solution kSolutions[] = {
-    {0, "R6 D2 L6"}, {1, "R4 D1 R1"}, {2, "R6"}, {3, "R6 D1 R1"},
-    {4, "R4 D2 L4"}, {5, "R6 U2"},    {6, "R9"}, {7, "R3 U2 L2 D1 R3 U1 R1 D2 R1"},
-    {8, "R6"},       {9, "R6"},
-};
-
-// The driver commands that play one level, and how many frames they run.
-std::vector<std::string> commandsFor(const Solution& solution, int& frames) {
-  std::vector<std::string> commands{"level " + std::to_string(solution.level), "frames 2"};
-  frames += 2;
-  std::istringstream moves(solution.moves);
-  std::string move;
-  while (moves >> move) {
-    const char* key = move[0] == 'R'   ? "right"
-                      : move[0] == 'L' ? "left"
-                      : move[0] == 'U' ? "up"
-                                       : "down";
-    for (int i = 0; i < std::stoi(move.substr(1)); ++i) {
-      commands.push_back(std::string("key ") + key);
-      commands.push_back("frames 16");
-      frames += 16;
+// The driver commands that play a level by its solution ("right x6 (a remark), down, change"),
+// counting the frames they run; empty when the solution cannot be read.
+std::vector<std::string> commandsFor(int level, const std::string& solution, int& frames) {
+  std::string plain;
+  int depth = 0;
+  for (char c : solution) {
+    if (c == '(') ++depth;
+    if (depth == 0) plain += c;
+    if (c == ')' && depth > 0) --depth;
+  }
+  std::vector<std::string> commands{"level " + std::to_string(level), "frames 2"};
+  int counted = 2;
+  std::istringstream items(plain);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    std::istringstream words(item);
+    std::string direction, times;
+    if (!(words >> direction)) continue;
+    int count = 1;
+    if (words >> times) {
+      if (times.size() < 2 || times[0] != 'x') return {};
+      count = std::stoi(times.substr(1));
+    }
+    if (direction == "change") {
+      commands.insert(commands.end(), {"click change", "frames 1"});
+      counted += 1;
+      continue;
+    }
+    if (direction != "up" && direction != "down" && direction != "left" && direction != "right") {
+      return {};
+    }
+    for (int i = 0; i < count; ++i) {
+      // A push takes a frame longer than a plain step: the figure sets off with the box.
+      commands.insert(commands.end(), {"key " + direction, "frames 18"});
+      counted += 18;
     }
   }
   commands.push_back("frames 2");
-  frames += 2;
+  frames += counted + 2;
   return commands;
 }
 
@@ -54,12 +64,15 @@ void BM_ShippedLevelsReplayed(benchmark::State& state) {
   game.run("start\nframes 2");
   std::vector<std::vector<std::string>> plays;
   int framesPerRound = 0;
-  for (const Solution& solution : kSolutions) {
-    if (game.app.levels().level(solution.level) == nullptr) {
-      state.SkipWithError("a shipped level is missing");
+  for (int number : game.app.levels().numbers()) {
+    const game::LevelDefinition* level = game.app.levels().definition(number);
+    std::vector<std::string> play =
+        level ? commandsFor(number, level->solution, framesPerRound) : std::vector<std::string>{};
+    if (play.empty()) {
+      state.SkipWithError("a shipped level has no solution that can be read");
       return;
     }
-    plays.push_back(commandsFor(solution, framesPerRound));
+    plays.push_back(std::move(play));
   }
   std::ostringstream ignored;
   int won = 0;

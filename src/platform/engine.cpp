@@ -546,6 +546,8 @@ void Engine::onComponentAttached(Component& component) {
     unstarted_.push_back(behaviour);
     pendingCreate_.push_back(behaviour);
     if (creationDepth_ == 0) runCreationSteps();
+  } else if (dynamic_cast<InterfacePart*>(&component) != nullptr) {
+    component.gameObject().onCanvas_ = true;
   }
 }
 

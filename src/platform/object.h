@@ -107,6 +107,10 @@ class GameObject {
 
   // A piece (a box with its water probes, a hurdle with its faces) is one object with everything
   // under it: its colliders never touch each other and a probe cast by the piece ignores them all.
+  // Whether a part of the user interface (a place on the canvas, a panel, a text, a button or a
+  // field) is attached; objects of the board are not.
+  bool onCanvas() const { return onCanvas_; }
+
   bool isPiece() const { return piece_; }
   void setPiece(bool piece);
   const GameObject& pieceRoot() const;
@@ -152,6 +156,7 @@ class GameObject {
   bool piece_ = false;
   bool removalRequested_ = false;
   bool persistent_ = false;
+  bool onCanvas_ = false;
   Vec3 localPosition_;
   float localRotation_ = 0.0f;
   GameObject* parent_ = nullptr;

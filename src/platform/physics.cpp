@@ -535,8 +535,10 @@ void Physics::step() {
   // Pairs whose colliders both stayed as they were keep their state; every collider placed
   // again is tested against those near it. A pair of two such colliders is tested once, from
   // the lower serial.
-  std::vector<Contact> now;
-  now.reserve(contacts_.size());
+  // The lists of a step keep their room from step to step (a handler's nested step makes its own).
+  StepLists lists = std::move(spare_);
+  std::vector<Contact>& now = lists.now;
+  now.clear();
   for (const Contact& contact : contacts_) {
     if (!entries_[contact.a->slot_].moved && !entries_[contact.b->slot_].moved) {
       now.push_back(contact);
@@ -585,14 +587,19 @@ void Physics::step() {
   };
   std::sort(now.begin(), now.end(), bySerial);
 
-  std::vector<Contact> exits, enters, stays;
+  std::vector<Contact>& exits = lists.exits;
+  std::vector<Contact>& enters = lists.enters;
+  std::vector<Contact>& stays = lists.stays;
+  exits.clear();
+  enters.clear();
+  stays.clear();
   std::set_difference(contacts_.begin(), contacts_.end(), now.begin(), now.end(),
                       std::back_inserter(exits), bySerial);
   std::set_difference(now.begin(), now.end(), contacts_.begin(), contacts_.end(),
                       std::back_inserter(enters), bySerial);
   std::set_intersection(now.begin(), now.end(), contacts_.begin(), contacts_.end(),
                         std::back_inserter(stays), bySerial);
-  contacts_ = std::move(now);
+  std::swap(contacts_, now);
   for (const Contact& contact : exits) countContact(contact, -1);
   for (const Contact& contact : enters) countContact(contact, +1);
 
@@ -605,6 +612,7 @@ void Physics::step() {
   for (const Contact& contact : stays) {
     if (inContact(contact)) deliver(contact, 2);
   }
+  spare_ = std::move(lists);
 }
 
 void Physics::deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind) {

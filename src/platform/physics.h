@@ -164,6 +164,10 @@ class Physics {
   std::vector<std::uint32_t> freeSlots_;
   std::vector<Contact> contacts_;  // sorted by (a, b) serials
   std::vector<Contact> scratch_;   // kept for its capacity
+  struct StepLists {
+    std::vector<Contact> now, exits, enters, stays;
+  };
+  StepLists spare_;  // kept for their capacity
   std::size_t colliderCount_ = 0;
   std::size_t lastStepRetested_ = 0;
   mutable std::uint64_t lookStamp_ = 0;  // counts the looks into the broad phase

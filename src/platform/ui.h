@@ -16,8 +16,12 @@
 
 namespace platform {
 
+// Base of the parts of the user interface (places on the canvas, panels, texts, buttons, fields),
+// so that the engine knows which objects are on the canvas without looking at each of them.
+class InterfacePart : public Component {};
+
 // Where a user-interface element sits on the canvas.
-class UiRect : public Component {
+class UiRect : public InterfacePart {
  public:
   UiRect() = default;
   UiRect(float x_, float y_, float w_, float h_) : x(x_), y(y_), w(w_), h(h_) {}
@@ -26,7 +30,7 @@ class UiRect : public Component {
 };
 
 // A filled background; a panel with `blocksInput` keeps pointer events from what lies beneath.
-class Panel : public Component {
+class Panel : public InterfacePart {
  public:
   Colour background{0.0f, 0.0f, 0.0f, 0.0f};
   bool blocksInput = false;
@@ -35,7 +39,7 @@ class Panel : public Component {
 enum class TextAlign { Left, Centre, Right };
 
 // Text on screen, drawn inside the object's UiRect.
-class Text : public Component {
+class Text : public InterfacePart {
  public:
   std::string text;
   float fontSize = 28.0f;
@@ -48,7 +52,7 @@ class Text : public Component {
 
 // A button that calls its handlers when pressed, released or clicked. Events on a button that is
 // hidden (its object not active) or not interactable are ignored, as on screen.
-class Button : public Component {
+class Button : public InterfacePart {
  public:
   // What a player does with this button, as the headless driver names it ("player1.up", "next").
   std::string id;
@@ -77,7 +81,7 @@ class Button : public Component {
 };
 
 // A one-line field the player types into; its handlers get the new text.
-class TextField : public Component {
+class TextField : public InterfacePart {
  public:
   std::string id;
   std::string text;

@@ -63,7 +63,8 @@ inline std::optional<PointerTarget> pointerTargetAt(const std::vector<GameObject
                                                     float x, float y) {
   for (auto it = drawOrder.rbegin(); it != drawOrder.rend(); ++it) {
     GameObject* object = *it;
-    if (object == nullptr || !object->activeInHierarchy()) continue;
+    // Objects of the board have no interface parts: passed over without a look at each part.
+    if (object == nullptr || !object->onCanvas() || !object->activeInHierarchy()) continue;
     const UiRect* rect = object->getComponent<UiRect>();
     if (rect == nullptr || !rect->contains(x, y)) continue;
     if (Button* button = object->getComponent<Button>()) {
@@ -92,6 +93,7 @@ inline std::optional<PointerTarget> pointerTargetAt(const std::vector<GameObject
 inline Button* keyboardTarget(const Engine& engine, Key key) {
   const std::vector<GameObject*> order = uiDrawOrder(engine);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (!(*it)->onCanvas()) continue;
     Button* button = (*it)->getComponent<Button>();
     if (button == nullptr || button->shortcut != key || !button->accepts()) continue;
     const UiRect* rect = (*it)->getComponent<UiRect>();
