@@ -507,6 +507,10 @@ void Engine::setWakeUp(std::function<void()> wakeUp) {
 
 bool Engine::hasPendingWork() const {
   if (!pendingScene_.empty() || !removals_.empty() || runningRoutineCount() > 0) return true;
+  // A key held on a button may make the game act every frame, as a held pointer does.
+  for (const ObjectRef& held : keyButtons_) {
+    if (held.get() != nullptr) return true;
+  }
   for (const Behaviour* behaviour : unstarted_) {
     if (behaviour && behaviour->created_ && behaviour->enabled_ &&
         behaviour->gameObject().activeInHierarchy()) {

@@ -122,8 +122,8 @@ class Engine {
   // between frames can wake up; empty for none.
   void setWakeUp(std::function<void()> wakeUp);
   // Whether the next frame has work that waits for no input: a routine running or waiting, a
-  // behaviour about to start, a scene load, removals or posted work. A front end may stop
-  // running frames while there is none and nothing on screen changes.
+  // behaviour about to start, a scene load, removals, posted work, or a key holding a button. A
+  // front end may stop running frames while there is none and nothing on screen changes.
   bool hasPendingWork() const;
 
   // --- Services ---

@@ -184,6 +184,18 @@ TEST_F(WindowRedraw, ALevelIsDrawnEveryFrameWhileItsClockShows) {
   EXPECT_EQ(framesDrawn(30), 30);
 }
 
+TEST_F(WindowRedraw, AKeyHoldingAnArrowKeepsTheGameAwake) {
+  run("level 1");
+  play_.frames(720);  // past the level's opening routines
+  EXPECT_FALSE(play_.engine().hasPendingWork());
+  run("keydown up");  // the figure stands against the wall above it
+  play_.frames(60);
+  EXPECT_TRUE(play_.engine().hasPendingWork());
+  run("keyup up");
+  play_.frames(60);
+  EXPECT_FALSE(play_.engine().hasPendingWork());
+}
+
 TEST_F(WindowRedraw, WorkPostedFromAnotherThreadWakesTheWindow) {
   run("start");
   framesDrawn(120);
