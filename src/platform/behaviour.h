@@ -18,6 +18,8 @@ class BoxCollider2D;
 // Only the hooks a behaviour needs are overridden; the defaults do nothing.
 class Behaviour : public Component {
  public:
+  Behaviour() : Component(Role::Behaviour) {}
+
   virtual void onCreate() {}
   virtual void start() {}
   // The defaults do nothing and say so, so the frame loop stops calling them; an override

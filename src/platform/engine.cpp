@@ -539,19 +539,25 @@ GameObject* Engine::resolve(std::uint32_t index, std::uint32_t generation) const
 }
 
 void Engine::onComponentAttached(Component& component) {
-  if (auto* collider = dynamic_cast<BoxCollider2D*>(&component)) {
-    component.role_ = Component::Role::Collider;
-    physics_.add(*collider);
-  } else if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
-    component.role_ = Component::Role::Behaviour;
-    behaviour->listIndex_ = behaviours_.size();
-    behaviours_.push_back(behaviour);
-    behaviour->waitIndex_ = unstarted_.size();
-    unstarted_.push_back(behaviour);
-    pendingCreate_.push_back(behaviour);
-    if (creationDepth_ == 0) runCreationSteps();
-  } else if (dynamic_cast<InterfacePart*>(&component) != nullptr) {
-    component.gameObject().onCanvas_ = true;
+  switch (component.role_) {
+    case Component::Role::Collider:
+      physics_.add(static_cast<BoxCollider2D&>(component));
+      break;
+    case Component::Role::Behaviour: {
+      auto* behaviour = static_cast<Behaviour*>(&component);
+      behaviour->listIndex_ = behaviours_.size();
+      behaviours_.push_back(behaviour);
+      behaviour->waitIndex_ = unstarted_.size();
+      unstarted_.push_back(behaviour);
+      pendingCreate_.push_back(behaviour);
+      if (creationDepth_ == 0) runCreationSteps();
+      break;
+    }
+    case Component::Role::Interface:
+      component.gameObject().onCanvas_ = true;
+      break;
+    case Component::Role::Other:
+      break;
   }
 }
 

@@ -39,13 +39,16 @@ class Component {
   static void* operator new(std::size_t size);
   static void operator delete(void* pointer, std::size_t size) noexcept;
 
+ protected:
+  // What the engine keeps a component as: the kinds it lists say so as they are made, so that
+  // neither attaching nor walking a scene's components needs type tests.
+  enum class Role : std::uint8_t { Other, Behaviour, Collider, Interface };
+  explicit Component(Role role) : role_(role) {}
+
  private:
   friend class GameObject;
   friend class Engine;
   friend class Physics;
-  // What the engine keeps this component as, decided once when it is attached, so that walking
-  // a scene's components needs no type tests.
-  enum class Role : std::uint8_t { Other, Behaviour, Collider };
   GameObject* owner_ = nullptr;
   Role role_ = Role::Other;
 };

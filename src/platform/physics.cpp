@@ -153,6 +153,7 @@ struct Physics::Entry {
   const GameObject* piece = nullptr;  // the piece it belongs to
   BucketRange buckets;
   bool listed = false;          // active and enabled, so in the broad phase
+  bool trigger = false;         // listed, and a trigger (counted in listedTriggers_)
   bool dirty = false;           // waits in dirty_ to be placed again
   bool moved = false;           // waits in moved_ for the next step's contact tests
   std::uint32_t contacts = 0;   // contacts it is part of
@@ -345,6 +346,7 @@ void Physics::clear() {
   freeSlots_.clear();
   grid_->clear();
   colliderCount_ = 0;
+  listedTriggers_ = 0;
 }
 
 void Physics::add(BoxCollider2D& collider) {
@@ -385,8 +387,10 @@ void Physics::remove(BoxCollider2D& collider) {
       return true;
     });
   }
+  if (entry.trigger) --listedTriggers_;
   entry.collider = nullptr;
   entry.listed = false;
+  entry.trigger = false;
   entry.contacts = 0;
   freeSlots_.push_back(slot);
   --colliderCount_;
@@ -422,7 +426,13 @@ void Physics::sync() const {
     entry.dirty = false;
     if (entry.collider == nullptr) continue;
     const BoxCollider2D& collider = *entry.collider;
-    if (collider.isActiveAndEnabled()) {
+    const bool active = collider.isActiveAndEnabled();
+    const bool trigger = active && collider.isTrigger();
+    if (trigger != entry.trigger) {
+      entry.trigger = trigger;
+      trigger ? ++listedTriggers_ : --listedTriggers_;
+    }
+    if (active) {
       entry.box = placeOf(collider);
       boundsOf(entry.box, entry.halfX, entry.halfY);
       entry.piece = &collider.gameObject().pieceRoot();
@@ -532,9 +542,11 @@ void Physics::step() {
     scratch_ = std::move(stays);
     return;
   }
-  // Pairs whose colliders both stayed as they were keep their state; every collider placed
-  // again is tested against those near it. A pair of two such colliders is tested once, from
-  // the lower serial.
+  // Pairs whose colliders both stayed as they were keep their state; every pair with a collider
+  // placed again is tested once. A trigger placed again tests everything near it (of two such
+  // triggers, the older one tests the pair); a solid collider placed again tests only the
+  // triggers near it that stayed, since a trigger placed again tests it, and so needs no look at
+  // all when every trigger was placed again (a level just built).
   // The lists of a step keep their room from step to step (a handler's nested step makes its own).
   StepLists lists = std::move(spare_);
   std::vector<Contact>& now = lists.now;
@@ -544,11 +556,17 @@ void Physics::step() {
       now.push_back(contact);
     }
   }
-  std::size_t retested = 0;
+  std::size_t retested = 0, movedTriggers = 0;
+  for (std::uint32_t slot : moved_) {
+    const Entry& entry = entries_[slot];
+    if (entry.collider != nullptr && entry.listed && entry.trigger) ++movedTriggers;
+  }
+  const bool stillTriggers = listedTriggers_ > movedTriggers;
   for (std::uint32_t slot : moved_) {
     const Entry& self = entries_[slot];
     if (self.collider == nullptr || !self.listed) continue;
     ++retested;
+    if (!self.trigger && !stillTriggers) continue;
     BoxCollider2D* collider = self.collider;
     const std::uint64_t stamp = ++lookStamp_;
     const auto test = [&](std::uint32_t otherSlot) {
@@ -556,8 +574,11 @@ void Physics::step() {
       if (other.lookStamp == stamp || otherSlot == slot) return;
       other.lookStamp = stamp;
       BoxCollider2D* otherCollider = other.collider;
-      if (other.moved && otherCollider->serial() < collider->serial()) return;
-      if (!collider->isTrigger() && !otherCollider->isTrigger()) return;
+      if (self.trigger) {
+        if (other.trigger && other.moved && otherCollider->serial() < collider->serial()) return;
+      } else if (other.moved || !other.trigger) {
+        return;
+      }
       if (other.piece == self.piece) return;
       if (std::abs(other.box.cx - self.box.cx) >= other.halfX + self.halfX ||
           std::abs(other.box.cy - self.box.cy) >= other.halfY + self.halfY) {

@@ -43,9 +43,9 @@ class Physics;
 // An axis-aligned box in its object's frame; turns with the object.
 class BoxCollider2D : public Component {
  public:
-  BoxCollider2D() = default;
+  BoxCollider2D() : Component(Role::Collider) {}
   BoxCollider2D(float width, float height, Vec3 offset = {}, bool trigger = false)
-      : size_(width, height), offset_(offset), trigger_(trigger) {}
+      : Component(Role::Collider), size_(width, height), offset_(offset), trigger_(trigger) {}
 
   Vec3 size() const { return size_; }
   void setSize(float width, float height);
@@ -169,6 +169,7 @@ class Physics {
   };
   StepLists spare_;  // kept for their capacity
   std::size_t colliderCount_ = 0;
+  mutable std::size_t listedTriggers_ = 0;  // triggers in the broad phase
   std::size_t lastStepRetested_ = 0;
   mutable std::uint64_t lookStamp_ = 0;  // counts the looks into the broad phase
   std::uint64_t nextSerial_ = 1;

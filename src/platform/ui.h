@@ -18,7 +18,10 @@ namespace platform {
 
 // Base of the parts of the user interface (places on the canvas, panels, texts, buttons, fields),
 // so that the engine knows which objects are on the canvas without looking at each of them.
-class InterfacePart : public Component {};
+class InterfacePart : public Component {
+ public:
+  InterfacePart() : Component(Role::Interface) {}
+};
 
 // Where a user-interface element sits on the canvas.
 class UiRect : public InterfacePart {

@@ -452,7 +452,7 @@ class RandomScene {
 };
 
 TEST(ChangedPlacements, ContactsAndProbesMatchTestingEveryPairAfterRandomChanges) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     BareEngine bare;
     std::vector<std::string> journal;
@@ -463,7 +463,16 @@ TEST(ChangedPlacements, ContactsAndProbesMatchTestingEveryPairAfterRandomChanges
       SCOPED_TRACE("round " + std::to_string(round));
       const int changes = scene.below(4);
       for (int i = 0; i < changes; ++i) scene.change();
-      // Deactivations and disabled colliders have ended their contacts already.
+      // Deactivations and disabled colliders have ended their contacts already, with an exit
+      // to each object still active (none, when both were switched off together).
+      std::set<std::uint64_t> switchedOn;
+      for (BoxCollider2D* c : allColliders(bare.engine)) {
+        if (c->isActiveAndEnabled()) switchedOn.insert(c->serial());
+      }
+      for (auto it = inContact.begin(); it != inContact.end();) {
+        const bool bothOn = switchedOn.count(it->first) && switchedOn.count(it->second);
+        it = bothOn ? std::next(it) : inContact.erase(it);
+      }
       for (auto it = inContact.begin(); it != inContact.end();) {
         const std::string a = std::to_string(it->first), b = std::to_string(it->second);
         const bool ended =
