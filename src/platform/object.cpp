@@ -2,7 +2,6 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -13,13 +12,14 @@ namespace platform {
 namespace {
 
 // Free lists of blocks in steps of 16 bytes up to 256, carved from chunks that are kept for the
-// life of the program. A lock keeps it safe should a component ever be made off the main thread.
+// life of the program. Each thread has its own pool, so no lock is taken; a block given back on
+// another thread than the one that took it simply joins that thread's lists, since no chunk is
+// ever released.
 class ComponentPool {
  public:
   void* take(std::size_t size) {
     if (size > kLargest || kBypass) return ::operator new(size);
     const std::size_t kind = (size + kGrain - 1) / kGrain;
-    std::lock_guard lock(mutex_);
     if (Free* block = free_[kind]) {
       free_[kind] = block->next;
       return block;
@@ -42,7 +42,6 @@ class ComponentPool {
       return;
     }
     const std::size_t kind = (size + kGrain - 1) / kGrain;
-    std::lock_guard lock(mutex_);
     auto* block = static_cast<Free*>(pointer);
     block->next = free_[kind];
     free_[kind] = block;
@@ -62,7 +61,6 @@ class ComponentPool {
 #else
   static constexpr bool kBypass = false;
 #endif
-  std::mutex mutex_;
   std::array<Free*, kLargest / kGrain + 1> free_{};
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::byte* next_ = nullptr;
@@ -70,8 +68,8 @@ class ComponentPool {
 };
 
 ComponentPool& componentPool() {
-  // Never destroyed: components of objects that outlive main may still be given back.
-  static ComponentPool* pool = new ComponentPool;
+  // Never destroyed: its blocks may be in use, or given back, after the thread or main ends.
+  thread_local ComponentPool* pool = new ComponentPool;
   return *pool;
 }
 
