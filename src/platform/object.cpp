@@ -11,6 +11,14 @@ namespace platform {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer every component is its own allocation, so a use after removal is still
+// caught.
+constexpr bool kBypass = true;
+#else
+constexpr bool kBypass = false;
+#endif
+
 // Free lists of blocks in steps of 16 bytes up to 256, carved from chunks that are kept for the
 // life of the program. Each thread has its own pool, so no lock is taken; a block given back on
 // another thread than the one that took it simply joins that thread's lists, since no chunk is
@@ -18,7 +26,7 @@ namespace {
 class ComponentPool {
  public:
   void* take(std::size_t size) {
-    if (size > kLargest || kBypass) return ::operator new(size);
+    if (size > kLargest) return ::operator new(size);
     const std::size_t kind = (size + kGrain - 1) / kGrain;
     if (Free* block = free_[kind]) {
       free_[kind] = block->next;
@@ -37,7 +45,7 @@ class ComponentPool {
   }
   void give(void* pointer, std::size_t size) {
     if (pointer == nullptr) return;
-    if (size > kLargest || kBypass) {
+    if (size > kLargest) {
       ::operator delete(pointer);
       return;
     }
@@ -54,13 +62,6 @@ class ComponentPool {
   static constexpr std::size_t kGrain = 16;  // keeps every block aligned as new would
   static constexpr std::size_t kLargest = 256;
   static constexpr std::size_t kChunk = 64 * 1024;
-#if defined(__SANITIZE_ADDRESS__)
-  // Under AddressSanitizer every component is its own allocation, so a use after removal is
-  // still caught.
-  static constexpr bool kBypass = true;
-#else
-  static constexpr bool kBypass = false;
-#endif
   std::array<Free*, kLargest / kGrain + 1> free_{};
   std::vector<std::unique_ptr<std::byte[]>> chunks_;
   std::byte* next_ = nullptr;
@@ -76,10 +77,15 @@ ComponentPool& componentPool() {
 }  // namespace
 
 void* Component::operator new(std::size_t size) {
+  if (kBypass) return ::operator new(size);
   return componentPool().take(size);
 }
 
 void Component::operator delete(void* pointer, std::size_t size) noexcept {
+  if (kBypass) {
+    ::operator delete(pointer);
+    return;
+  }
   componentPool().give(pointer, size);
 }
 
