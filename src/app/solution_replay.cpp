@@ -1,6 +1,8 @@
 #include "app/solution_replay.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "boxes/block.h"
 #include "game/game_manager.h"
@@ -27,6 +29,7 @@ std::string describe(int level, int index, char move) {
 
 platform::Button* acceptingButton(platform::Engine& engine, const std::string& id) {
   for (platform::GameObject* object : engine.objects()) {
+    if (!object->onCanvas()) continue;  // a cell of the board carries no button
     auto* button = object->getComponent<platform::Button>();
     if (button && button->id == id && button->accepts()) return button;
   }
@@ -67,13 +70,39 @@ bool SolutionReplay::running() {
 }
 
 void SolutionReplay::waitForRest() {
+  // The figures and boxes are looked up once, not every frame; their handles tell if a scene
+  // load took them away meanwhile.
+  platform::Engine& engine = game_.engine();
+  std::vector<std::pair<platform::ObjectRef, game::Move*>> figures;
+  std::vector<std::pair<platform::ObjectRef, game::Block*>> boxes;
+  const auto lookUp = [&] {
+    figures.clear();
+    boxes.clear();
+    for (game::Move* move : engine.findAllOfType<game::Move>()) {
+      figures.emplace_back(move->gameObject().ref(), move);
+    }
+    for (game::Block* box : engine.findAllOfType<game::Block>()) {
+      boxes.emplace_back(box->gameObject().ref(), box);
+    }
+  };
+  const auto allThere = [&] {
+    for (const auto& figure : figures) {
+      if (!figure.first.get()) return false;
+    }
+    for (const auto& box : boxes) {
+      if (!box.first.get()) return false;
+    }
+    return true;
+  };
+  lookUp();
   for (int i = 0; i < kRestFrames && running(); ++i) {
+    if (!allThere()) lookUp();
     bool rest = true;
-    for (game::Move* move : game_.engine().findAllOfType<game::Move>()) {
+    for (const auto& [handle, move] : figures) {
       const platform::GameObject& figure = move->gameObject();
       if (!game::samePosition(figure.position(), move->destination) || !move->input) rest = false;
     }
-    for (game::Block* box : game_.engine().findAllOfType<game::Block>()) {
+    for (const auto& [handle, box] : boxes) {
       if (!game::samePosition(box->gameObject().position(), box->destination)) rest = false;
       // A hurdle root carries a box behaviour too; between the two halves of its turn it
       // stands at an angle that is no whole quarter turn.
