@@ -348,9 +348,6 @@ bool DesktopWindow::renderIfChanged() {
   if (!mustDraw) {
     signature = desktop::pictureSignature(engine_, focused, caret);
     if (signature == shownSignature_) {
-      // Nothing to draw, but what happened still sounds at once.
-      if (music_) music_->setWanted(desktop::musicWanted(engine_));
-      if (sounds_) sounds_->play(engine_.feedback(), desktop::soundsWanted(engine_));
       return false;
     }
   }
