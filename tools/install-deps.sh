@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, playing and testing Turnstile need, when missing.
 # The Ceph packages of the local S3 server (tools/s3-server.sh) come last: where they cannot be
 # had, the game still builds and the tests that need the server say that they were skipped.
+#   tools/install-deps.sh [PACKAGE...]   the packages named are installed too (the web build's)
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl curl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  "$@"
 )
 server_packages=(radosgw ceph-mon ceph-osd)
 

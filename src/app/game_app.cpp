@@ -29,14 +29,26 @@ GameApp::GameApp(GameOptions options) : options_(std::move(options)) {
       options_.cloud ? *options_.cloud : platform::loadCloudConfig(folder, TURNSTILE_BUCKET_URL);
   // What is wrong with the configuration shows in the terminal, as a broken level file does.
   for (const std::string& note : cloud.notes) services_.warn(note);
-  if (cloud.bucketUrl.empty()) {
+  std::string bucketUrl = cloud.bucketUrl;
+#if TURNSTILE_OFFLINE_CLOUD_ONLY
+  // A build without a client that reaches buckets (the browser's: a page has no curl) keeps the
+  // records on the device, as a build without a bucket does.
+  if (!bucketUrl.empty()) {
+    services_.warn("This version cannot reach the cloud bucket " + bucketUrl +
+                   "; the versus records stay on this device");
+    bucketUrl.clear();
+  }
+#endif
+  if (bucketUrl.empty()) {
     cloud_ = std::make_unique<platform::OfflineCloudStorage>();
   } else {
+#if !TURNSTILE_OFFLINE_CLOUD_ONLY
     cloud_ = std::make_unique<platform::S3CloudStorage>(cloud.credentials, options_.cloudTimeouts);
-    services_.log("Cloud bucket: " + cloud.bucketUrl +
+    services_.log("Cloud bucket: " + bucketUrl +
                   (cloud.credentials.hasKeys() ? "" : " (no keys configured: requests unsigned)"));
+#endif
   }
-  cloud_->setBucketUrl(cloud.bucketUrl);
+  cloud_->setBucketUrl(bucketUrl);
   levels_ = std::make_unique<game::LevelLibrary>();
   levels_->loadFolder(options_.levelsFolder, services_);
   engine_ = std::make_unique<platform::Engine>(services_, *settings_, *cloud_);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/math.h"
+#include "platform/number_text.h"
 
 namespace game {
 
@@ -50,7 +51,7 @@ inline constexpr int kStanding = 4;
 inline std::string formatTime(float seconds) {
   char digits[64];
   const auto written =
-      std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 2);
+      platform::toChars(digits, digits + sizeof digits, seconds, std::chars_format::fixed, 2);
   std::string text(digits, written.ptr);
   if (!std::isfinite(seconds)) return text;
   const bool negative = text.front() == '-';

@@ -8,9 +8,22 @@
 // game time has reached the wait's end (never in the frame in which it started waiting).
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+// The standard header where the library has it; older libraries (the browser build's) only have
+// the experimental one, with the same names in std::experimental.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace platform::coro {
+using std::coroutine_handle, std::suspend_always;
+}
+#else
+#include <experimental/coroutine>
+namespace platform::coro {
+using std::experimental::coroutine_handle, std::experimental::suspend_always;
+}
+#endif
 
 namespace platform {
 
@@ -21,12 +34,12 @@ class Routine {
     float waitSeconds = 0.0f;  // length of the wait the routine is suspended in
 
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
   Routine& operator=(Routine&& other) noexcept {

@@ -13,6 +13,7 @@
 #include "hurdles/move_parent.h"
 #include "platform/engine.h"
 #include "platform/graphics.h"
+#include "platform/number_text.h"
 #include "platform/physics.h"
 #include "scenes/palette.h"
 #include "scenes/screen_layout.h"
@@ -132,7 +133,7 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
         level.par = par;
       } else if (key == "boxspeed") {
         float speed = 0.0f;
-        const auto parsed = std::from_chars(value.data(), value.data() + value.size(), speed);
+        const auto parsed = platform::fromChars(value.data(), value.data() + value.size(), speed);
         if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() ||
             !(speed > 0.0f) || !std::isfinite(speed)) {
           return fail(lineNumber, valueColumn,

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "game/grid.h"
+#include "platform/number_text.h"
 
 namespace game {
 
@@ -74,8 +75,8 @@ std::optional<float> parseRecordTime(std::string_view line) {
   }
   if (digits == 0 || points > 1) return std::nullopt;
   float value = 0.0f;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                            std::chars_format::fixed);
+  const auto [end, error] = platform::fromChars(number.data(), number.data() + number.size(), value,
+                                                std::chars_format::fixed);
   if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
@@ -217,7 +218,7 @@ std::string mergeRecords(const std::string& bucketText, const std::string& local
 std::string plainTime(float seconds) {
   char digits[64];
   const auto written =
-      std::to_chars(digits, digits + sizeof digits, seconds, std::chars_format::fixed);
+      platform::toChars(digits, digits + sizeof digits, seconds, std::chars_format::fixed);
   std::string text(digits, written.ptr);
   if (text == "-0") text = "0";
   return text;

@@ -54,7 +54,12 @@ class TextRenderer {
     bool bold;
     int wrapWidth;  // 0: one line
     int align;
-    auto operator<=>(const TextKey&) const = default;
+    // Spelt out rather than defaulted: the browser build's library has no <=> for strings.
+    bool operator<(const TextKey& other) const {
+      return std::tie(text, pixelSize, rgba, bold, wrapWidth, align) <
+             std::tie(other.text, other.pixelSize, other.rgba, other.bold, other.wrapWidth,
+                      other.align);
+    }
   };
   // A rendered piece of text: its texture, its size in window pixels and when it was last drawn.
   struct RenderedText {

@@ -373,6 +373,16 @@ double DesktopWindow::frameSeconds() const {
   return 1.0 / 60.0;
 }
 
+void DesktopWindow::startAudio() {
+  if (!music_) music_ = std::make_unique<desktop::MusicPlayer>(engine_.services());
+}
+
+std::pair<int, int> DesktopWindow::windowPointOf(float canvasX, float canvasY) const {
+  int x = 0, y = 0;
+  SDL_RenderLogicalToWindow(renderer_, canvasX, canvasY, &x, &y);
+  return {x, y};
+}
+
 bool DesktopWindow::saveScreenshot(const std::string& pngPath) {
   const auto failed = [this, &pngPath](const std::string& why) {
     engine_.services().warn("The screenshot " + pngPath + " cannot be saved: " + why);

@@ -70,9 +70,17 @@ class DesktopWindow {
   double secondsUntilCaretBlinks();
   // The display's refresh period, for pacing frames.
   double frameSeconds() const;
+  // Opens the audio device for the music when the window was opened without it (a browser lets
+  // a page make sound only once the player has tapped or pressed a key); does nothing when the
+  // device was opened already.
+  void startAudio();
   // Draws the scene and writes the picture to a PNG file at the window's pixel size; answers
   // false (and logs why) when the picture cannot be read or written.
   bool saveScreenshot(const std::string& pngPath);
+
+  // Where a canvas point shows in the window, in the window's own coordinates (those a mouse
+  // reports): the canvas is scaled and letterboxed into the window as it is drawn.
+  std::pair<int, int> windowPointOf(float canvasX, float canvasY) const;
 
   // Whether showing a frame waits for the display's refresh, so the caller need not pace frames.
   bool vsync() const { return vsync_; }

@@ -1,0 +1,78 @@
+# The web build: the game for web browsers, as WebAssembly, through Debian's emscripten. Its
+# libraries come from tools/build-web-deps.sh, built once into a cache folder; this file gives
+# them the target names the desktop build's find modules give, so the libraries of the game are
+# described once, in CMakeLists.txt.
+
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "TURNSTILE_WEB needs emscripten's toolchain (configure with emcmake cmake)")
+endif()
+
+set(TURNSTILE_WEB_DEPS "" CACHE PATH "Folder of the web build's libraries (empty: built or found by tools/build-web-deps.sh)")
+if(NOT TURNSTILE_WEB_DEPS)
+  execute_process(COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/build-web-deps.sh
+    OUTPUT_VARIABLE deps_folder OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE deps_result)
+  if(NOT deps_result EQUAL 0)
+    message(FATAL_ERROR "tools/build-web-deps.sh failed")
+  endif()
+  set(TURNSTILE_WEB_DEPS "${deps_folder}" CACHE PATH "" FORCE)
+endif()
+set(deps "${TURNSTILE_WEB_DEPS}")
+if(NOT EXISTS "${deps}/complete")
+  message(FATAL_ERROR "${deps} holds no complete build of the web libraries")
+endif()
+
+# Exceptions are thrown and caught as WebAssembly's own, in the game and the libraries alike.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# Its library has coroutines only as <experimental/coroutine> (see platform/routine.h), which the
+# compiler marks as going away.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+add_library(SQLite::SQLite3 STATIC IMPORTED)
+set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION "${deps}/lib/libsqlite3.a"
+  INTERFACE_INCLUDE_DIRECTORIES "${deps}/include")
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${deps}/include")
+
+# No threads in the page: the game runs on the browser's main thread.
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+# SDL2 with the parts the desktop window uses; freetype goes after SDL2_ttf, which needs it.
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+set_target_properties(PkgConfig::SDL2 PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${deps}/include/SDL2;${deps}/include"
+  INTERFACE_LINK_LIBRARIES "${deps}/lib/libSDL2_ttf.a;${deps}/lib/libSDL2_mixer.a;${deps}/lib/libSDL2_image.a;${deps}/lib/libfreetype.a;${deps}/lib/libSDL2.a")
+
+# The page: index.html with the game's code and its data (the levels, the fonts) beside it, in
+# web/ of the build folder, ready to be served as it is.
+function(turnstile_add_web_page target source)
+  add_executable(${target} ${source})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web")
+  set(page "${CMAKE_CURRENT_SOURCE_DIR}/src/app/web")
+  target_link_options(${target} PRIVATE
+    --shell-file "${page}/shell.html"
+    --pre-js "${page}/page.js"
+    # The levels and fonts at the paths the game reads them from.
+    "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/levels@/levels"
+    "SHELL:--preload-file ${deps}/share/fonts@/usr/share/fonts/truetype/dejavu"
+    -lidbfs.js
+    -sALLOW_MEMORY_GROWTH=1
+    # Debian's emscripten cannot minify the page itself; it is small as it is.
+    -sMINIFY_HTML=0
+    -sEXPORTED_FUNCTIONS=_main,_turnstile_begin,_turnstile_dump,_turnstile_start_audio,_turnstile_save_now,_turnstile_button_box,_htons,_ntohs
+    -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
+    # What SDL's browser code calls into (as emscripten's own SDL2 port arranges); the names
+    # start with $, so they are read from a file rather than through the shell.
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-library-functions.json")
+  file(WRITE "${CMAKE_BINARY_DIR}/sdl-library-functions.json"
+    "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+  # The linker's JavaScript steps need Debian's node modules (acorn), which a Node.js from
+  # elsewhere does not look for.
+  set_property(TARGET ${target} PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    "${page}/shell.html;${page}/page.js")
+endfunction()

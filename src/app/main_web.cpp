@@ -1,0 +1,170 @@
+// The game in a web browser: the same game, frame loop and window code as the desktop, with the
+// browser's animation frames as the main loop. The player's data folder lives in the browser's
+// own storage (IndexedDB) and is written back there shortly after it changes; the sound starts
+// with the player's first tap or key, since browsers allow none before.
+//
+// The page's side (src/app/web/page.js) mounts the stored folder and reads it back, then calls
+// turnstile_begin(); it also hands the dump hook and the save hook to test scripts.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/script_driver.h"
+#include "platform/desktop/window.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+
+namespace {
+
+// Where the browser's stored folder is mounted.
+constexpr const char* kDataFolder = "/turnstile";
+constexpr double kLongestFrameSeconds = 0.05;  // a stall is played as one slow frame, not a leap
+// How often the data folder is checked for changes to hand to the browser's storage.
+constexpr double kSaveCheckMilliseconds = 500.0;
+
+struct WebGame {
+  std::unique_ptr<app::GameApp> game;
+  std::unique_ptr<platform::DesktopWindow> window;
+  double lastFrameMilliseconds = 0.0;
+  double lastSaveCheckMilliseconds = 0.0;
+  // The data folder as last handed to the browser's storage (names, sizes and change times).
+  std::string savedFolder;
+  bool firstFrameShown = false;
+};
+
+WebGame* web = nullptr;  // made once the stored folder has been read back
+
+// What the data folder holds, in a form that changes whenever one of its files does.
+std::string folderSignature() {
+  namespace fs = std::filesystem;
+  std::string signature;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(kDataFolder, error)) {
+    std::error_code status;
+    if (!entry.is_regular_file(status)) continue;
+    const auto size = entry.file_size(status);
+    const auto changed =
+        static_cast<long long>(entry.last_write_time(status).time_since_epoch().count());
+    signature += entry.path().filename().string() + ' ' + std::to_string(size) + ' ' +
+                 std::to_string(changed) + '\n';
+  }
+  return signature;
+}
+
+// Hands the data folder to the browser's storage when it changed since the last time.
+bool saveIfChanged() {
+  if (web == nullptr) return false;
+  std::string now = folderSignature();
+  if (now == web->savedFolder) return false;
+  web->savedFolder = std::move(now);
+  EM_ASM({ Module.turnstileSave(); });
+  return true;
+}
+
+void playFrame() {
+  const double now = emscripten_get_now();
+  const double elapsed = (now - web->lastFrameMilliseconds) / 1000.0;
+  web->lastFrameMilliseconds = now;
+  // A page has nowhere to quit to: asking to leave (Escape in the main menu) keeps the tab open.
+  web->window->pumpEvents();
+  web->game->engine().runFrame(static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrameSeconds)));
+  web->window->render();
+  if (!web->firstFrameShown) {
+    web->firstFrameShown = true;
+    EM_ASM({ Module.turnstileFirstFrame(); });
+  }
+  if (now - web->lastSaveCheckMilliseconds >= kSaveCheckMilliseconds) {
+    web->lastSaveCheckMilliseconds = now;
+    saveIfChanged();
+  }
+}
+
+void showFailure(const std::string& what) {
+  std::cerr << "turnstile: " << what << "\n";
+  EM_ASM({ Module.turnstileFailed(UTF8ToString($0)); }, what.c_str());
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts the game once the page has read the stored data folder back.
+EMSCRIPTEN_KEEPALIVE void turnstile_begin() {
+  if (web != nullptr) return;
+  try {
+    auto made = std::make_unique<WebGame>();
+    app::GameOptions options;
+    options.dataFolder = kDataFolder;
+    options.verbose = EM_ASM_INT({ return Module.turnstileVerbose() ? 1 : 0; }) != 0;
+    made->game = std::make_unique<app::GameApp>(options);
+    platform::DesktopWindowOptions windowOptions;
+    windowOptions.music = false;  // opened on the first tap, by turnstile_start_audio()
+    made->window = std::make_unique<platform::DesktopWindow>(made->game->engine(), windowOptions);
+    made->game->start();
+    made->savedFolder = folderSignature();
+    made->lastFrameMilliseconds = made->lastSaveCheckMilliseconds = emscripten_get_now();
+    web = made.release();
+  } catch (const std::exception& failure) {
+    showFailure(failure.what());
+    return;
+  }
+  // No frame rate of its own: the browser calls once per animation frame.
+  emscripten_set_main_loop(playFrame, 0, false);
+}
+
+// Opens the audio device; the page calls it from the player's first tap or key.
+EMSCRIPTEN_KEEPALIVE void turnstile_start_audio() {
+  if (web != nullptr) web->window->startAudio();
+}
+
+// The game's state as the headless driver's `dump` prints it (valid until the next call).
+EMSCRIPTEN_KEEPALIVE const char* turnstile_dump() {
+  static std::string dumped;
+  dumped = web != nullptr ? app::ScriptDriver(*web->game).dump() : std::string("null");
+  return dumped.c_str();
+}
+
+// Where the shown button `id` is, in the canvas element's own pixels, as JSON
+// ({"x", "y", "width", "height"}), or null when no such button is shown (valid until the next
+// call). Test scripts tap it there, as a player would.
+EMSCRIPTEN_KEEPALIVE const char* turnstile_button_box(const char* id) {
+  static std::string box;
+  box = "null";
+  if (web == nullptr || id == nullptr) return box.c_str();
+  for (const platform::GameObject* object : web->game->engine().objects()) {
+    if (object == nullptr || !object->activeInHierarchy()) continue;
+    const auto* button = object->getComponent<platform::Button>();
+    const auto* rect = object->getComponent<platform::UiRect>();
+    if (button == nullptr || rect == nullptr || button->id != id) continue;
+    const auto [left, top] = web->window->windowPointOf(rect->x, rect->y);
+    const auto [right, bottom] = web->window->windowPointOf(rect->x + rect->w, rect->y + rect->h);
+    box = "{\"x\":" + std::to_string(left) + ",\"y\":" + std::to_string(top) +
+          ",\"width\":" + std::to_string(right - left) +
+          ",\"height\":" + std::to_string(bottom - top) + "}";
+    break;
+  }
+  return box.c_str();
+}
+
+// Hands the data folder to the browser's storage now when it changed; answers whether it did.
+EMSCRIPTEN_KEEPALIVE int turnstile_save_now() {
+  return saveIfChanged() ? 1 : 0;
+}
+
+}  // extern "C"
+
+int main() {
+  SDL_SetMainReady();
+  // The game starts in turnstile_begin(), once the browser has handed back the stored folder.
+  EM_ASM({ Module.turnstileMountData(UTF8ToString($0)); }, kDataFolder);
+  return 0;
+}

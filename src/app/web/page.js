@@ -1,0 +1,110 @@
+// The page's side of the game in a browser: the player's data folder kept in IndexedDB, the sound
+// started on the first tap or key, and the hooks a test script reads the game through
+// (window.turnstile: ready, dump(), saved()).
+
+// Mounts the browser's stored folder and reads it back, then starts the game.
+Module.turnstileMountData = function (folder) {
+  FS.mkdir(folder);
+  FS.mount(IDBFS, {}, folder);
+  FS.syncfs(true, function (error) {
+    // Without the browser's storage (a private window may refuse it) the game plays on with
+    // what it keeps in memory.
+    if (error) console.warn('Turnstile: the stored settings cannot be read (' + error + ')');
+    Module._turnstile_begin();
+  });
+};
+
+// The page's address asks for the development log in the console (…/index.html?verbose).
+Module.turnstileVerbose = function () {
+  return new URLSearchParams(location.search).has('verbose');
+};
+
+// Writing the folder back: one write at a time, and a change during a write writes again.
+var turnstileSaving = false;
+var turnstileSaveAgain = false;
+var turnstileSaveWaiters = [];
+Module.turnstileSave = function () {
+  if (turnstileSaving) {
+    turnstileSaveAgain = true;
+    return;
+  }
+  turnstileSaving = true;
+  FS.syncfs(false, function (error) {
+    turnstileSaving = false;
+    if (error) console.warn('Turnstile: the settings cannot be stored (' + error + ')');
+    if (turnstileSaveAgain) {
+      turnstileSaveAgain = false;
+      Module.turnstileSave();
+      return;
+    }
+    var waiting = turnstileSaveWaiters;
+    turnstileSaveWaiters = [];
+    waiting.forEach(function (resolve) { resolve(); });
+  });
+};
+
+// The first frame of the main menu is on the screen.
+var turnstileShown;
+var turnstileReady = new Promise(function (resolve) { turnstileShown = resolve; });
+Module.turnstileFirstFrame = function () {
+  var status = document.getElementById('status');
+  if (status) status.hidden = true;
+  turnstileShown(performance.now());
+};
+
+Module.turnstileFailed = function (what) {
+  var status = document.getElementById('status');
+  if (status) {
+    status.hidden = false;
+    status.textContent = 'The game cannot start: ' + what;
+  }
+};
+
+// Browsers let a page make sound only after a tap or a key (and a phone counts the tap when the
+// finger comes up): the audio device is opened then, and resumed should the browser have held
+// it back. The listeners go once the sound runs.
+(function () {
+  var gestures = ['touchend', 'pointerup', 'mousedown', 'keydown'];
+  function startSound() {
+    if (!Module.calledRun || !Module._turnstile_start_audio) return;
+    Module._turnstile_start_audio();
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    var settle = function () {
+      if (context.state === 'running') {
+        gestures.forEach(function (name) { document.removeEventListener(name, startSound, true); });
+      }
+    };
+    if (context.state === 'suspended') context.resume().then(settle, function () {});
+    else settle();
+  }
+  gestures.forEach(function (name) { document.addEventListener(name, startSound, true); });
+})();
+
+// For test scripts: `ready` resolves (with the time since the page began, in milliseconds) once
+// the main menu's first frame is drawn; dump() gives the state as the headless driver's `dump`
+// prints it; saved() resolves once every change to the data folder is in the browser's storage.
+window.turnstile = {
+  ready: turnstileReady,
+  dump: function () { return JSON.parse(UTF8ToString(Module._turnstile_dump())); },
+  saved: function () {
+    if (Module._turnstile_save_now) Module._turnstile_save_now();
+    if (!turnstileSaving) return Promise.resolve();
+    return new Promise(function (resolve) { turnstileSaveWaiters.push(resolve); });
+  },
+  // Where the shown button `id` (as the headless driver names it) is on the page, in CSS pixels,
+  // or null.
+  buttonBox: function (id) {
+    var box = JSON.parse(Module.ccall('turnstile_button_box', 'string', ['string'], [id]));
+    if (box) {
+      var canvas = Module.canvas.getBoundingClientRect();
+      box.x += canvas.left;
+      box.y += canvas.top;
+    }
+    return box;
+  },
+  audioState: function () {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    return context ? context.state : 'none';
+  }
+};
