@@ -1,0 +1,214 @@
+// The web build played in a real browser: headless chromium with a phone's screen and touch,
+// driven through puppeteer-core. It loads the page as a player opens the link, looks at the main
+// menu, taps level 1, walks with a held arrow, changes a setting and reloads, and listens to the
+// console all the while. The game's state is read through the page's dump hook, the same JSON as
+// the headless driver's `dump`.
+//
+//   TURNSTILE_WEB_PAGE   the page's folder (default: build-web/web of this checkout)
+//   TURNSTILE_CHROMIUM   the browser (default: chromium, chromium-browser or google-chrome on PATH)
+//   TURNSTILE_WEB_SHOTS  where the screenshots go (default: build-web/browser-test)
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { accessSync, constants, mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const checkout = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const pageFolder = process.env.TURNSTILE_WEB_PAGE || path.join(checkout, 'build-web/web');
+const shotFolder = process.env.TURNSTILE_WEB_SHOTS || path.join(checkout, 'build-web/browser-test');
+
+// A phone held upright: 390 x 844 CSS pixels at three device pixels each, with a touch screen.
+const phone = {
+  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+    'Chrome/156.0.0.0 Mobile Safari/537.36',
+};
+
+function findBrowser() {
+  if (process.env.TURNSTILE_CHROMIUM) return process.env.TURNSTILE_CHROMIUM;
+  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const candidate = path.join(folder, name);
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch {
+        // not here
+      }
+    }
+  }
+  throw new Error('no chromium on PATH; set TURNSTILE_CHROMIUM to the browser to test with');
+}
+
+// Starts tools/serve-web.py on a free port and answers the address it prints.
+function servePage() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(checkout, 'tools/serve-web.py'), pageFolder,
+      '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    let printed = '';
+    server.stdout.on('data', (chunk) => {
+      printed += chunk;
+      const line = printed.split('\n')[0];
+      if (printed.includes('\n')) resolve({ server, address: line.trim() });
+    });
+    server.on('exit', (code) => reject(new Error(`the page server ended (${code})`)));
+    server.on('error', reject);
+  });
+}
+
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// Polls `probe` until it answers something true, and answers that; fails after `seconds`.
+async function waitFor(what, probe, seconds = 10) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const answer = await probe();
+    if (answer) return answer;
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+let server;
+let address;
+let browser;
+let page;
+const consoleErrors = [];
+const gameWarnings = [];
+
+const dump = () => page.evaluate(() => window.turnstile.dump());
+const buttonBox = (id) => page.evaluate((name) => window.turnstile.buttonBox(name), id);
+const centreOf = (box) => ({ x: box.x + box.width / 2, y: box.y + box.height / 2 });
+
+// Taps the shown button `id` in its middle, as a finger would.
+async function tap(id) {
+  const box = await waitFor(`the button ${id} to be shown`, () => buttonBox(id));
+  const { x, y } = centreOf(box);
+  await page.touchscreen.tap(x, y);
+}
+
+// Loads (or reloads) the page and waits for the main menu's first frame; answers the time from
+// the start of the page to that frame, in milliseconds.
+async function openPage(load) {
+  await load();
+  return page.evaluate(() => window.turnstile.ready);
+}
+
+// The colour of one CSS pixel of a PNG screenshot, read back through the page's own image decoder.
+function pixelOf(png, x, y) {
+  return page.evaluate(async (data, px, py, scale) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    return Array.from(context.getImageData(Math.round(px * scale), Math.round(py * scale), 1, 1)
+      .data.slice(0, 3));
+  }, png.toString('base64'), x, y, phone.viewport.deviceScaleFactor);
+}
+
+before(async () => {
+  ({ server, address } = await servePage());
+  const args = ['--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-gpu',
+    // WebGL through the software renderer, asked for by name (there is no graphics card).
+    '--enable-unsafe-swiftshader'];
+  // The sandbox will not start for root (CI); players' browsers keep it.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: findBrowser(), headless: true, args });
+  page = await browser.newPage();
+  page.on('console', (message) => {
+    const text = message.text();
+    if (message.type() === 'error') consoleErrors.push(text);
+    // The game's standard error (its warnings) reaches the console through the page.
+    if (text.startsWith('Turnstile: ')) gameWarnings.push(text);
+  });
+  page.on('pageerror', (error) => consoleErrors.push(`uncaught: ${error.message}`));
+  page.on('requestfailed', (request) => consoleErrors.push(`failed: ${request.url()}`));
+  await page.emulate(phone);
+  mkdirSync(shotFolder, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+});
+
+test('the page shows the main menu soon after it is opened', async (t) => {
+  const firstFrame = await openPage(() => page.goto(address));
+  t.diagnostic(`first menu frame ${Math.round(firstFrame)} ms after the page began loading`);
+  assert.ok(firstFrame < 10000, `the menu took ${firstFrame} ms`);
+  const state = await dump();
+  assert.equal(state.scene, 'MainMenu');
+  assert.equal(state.buttons['level.0'].shown, true);
+
+  // The menu is really drawn: the first level's button shows its blue in its middle, and the
+  // bars beside the letterboxed picture stay dark.
+  await sleep(300);
+  const png = await page.screenshot({ path: path.join(shotFolder, 'menu.png') });
+  const level = centreOf(await buttonBox('level.0'));
+  const [red, green, blue] = await pixelOf(png, level.x, level.y + 12);
+  assert.ok(blue > 150 && blue > red + 60, `level 1's button is not blue there: ${red},${green},${blue}`);
+  const corner = await pixelOf(png, 2, 2);
+  assert.ok(Math.max(...corner) < 60, `the corner is not dark: ${corner}`);
+});
+
+test('a tap on level 1 starts it, and the sound with it', async () => {
+  assert.equal(await page.evaluate(() => window.turnstile.audioState()), 'none',
+    'sound must wait for the first tap');
+  await tap('level.0');
+  const state = await waitFor('the level to start', async () => {
+    const now = await dump();
+    return now.scene === 'Gameplay' && now.figures.some((figure) => figure.active) && now;
+  });
+  assert.equal(state.figures.filter((figure) => figure.active).length, 1);
+  await waitFor('the sound to run', async () =>
+    (await page.evaluate(() => window.turnstile.audioState())) === 'running');
+  await page.screenshot({ path: path.join(shotFolder, 'level1.png') });
+});
+
+test('a held arrow walks the figure on until it is let go', async () => {
+  const figure = async () => (await dump()).figures.find((one) => one.active);
+  const start = await figure();
+  const arrow = centreOf(await buttonBox('player1.right'));
+  await page.touchscreen.touchStart(arrow.x, arrow.y);
+  // Held, the figure goes on from cell to cell.
+  await waitFor('two cells walked', async () => (await figure()).position[0] >= start.position[0] + 2);
+  await page.touchscreen.touchEnd();
+  // Let go, it ends the step it is in and stays.
+  const stopped = await waitFor('the figure to stop', async () => {
+    const now = await figure();
+    return now.finish && Number.isInteger(now.position[0]) && now;
+  });
+  await sleep(600);
+  const later = await figure();
+  assert.deepEqual(later.position, stopped.position);
+  assert.equal(later.position[1], start.position[1]);
+  assert.ok(later.position[0] > start.position[0] + 1, `walked from ${start.position} to ${later.position}`);
+});
+
+test('a setting changed in the menu is still there after a reload', async () => {
+  await openPage(() => page.reload());
+  const before = await dump();
+  assert.equal(before.scene, 'MainMenu');
+  await tap('music');
+  const changed = await waitFor('the music setting to change', async () => {
+    const now = await dump();
+    return now.menu.musicOffBool !== before.menu.musicOffBool && now;
+  });
+  assert.notDeepEqual(changed.settings, before.settings);
+  await page.evaluate(() => window.turnstile.saved());
+
+  await openPage(() => page.reload());
+  const reloaded = await dump();
+  assert.deepEqual(reloaded.settings, changed.settings);
+  assert.equal(reloaded.menu.musicOffBool, changed.menu.musicOffBool);
+});
+
+test('no error and no warning of the game reached the console', () => {
+  assert.deepEqual(consoleErrors, []);
+  assert.deepEqual(gameWarnings, []);
+});

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the web version in build-web/ (its libraries first, once, by tools/build-web-deps.sh) and
+# prints the folder of the page: index.html with the game's code and data beside it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh >&2
+# The size of the page matters more on a phone than the last bit of speed.
+cmake -S . -B build-web -DTURNSTILE_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
+cmake --build build-web -j"${TURNSTILE_JOBS:-$(nproc)}" >&2
+echo "$PWD/build-web/web"
