@@ -7,16 +7,19 @@ if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "TURNSTILE_WEB needs emscripten's toolchain (configure with emcmake cmake)")
 endif()
 
-set(TURNSTILE_WEB_DEPS "" CACHE PATH "Folder of the web build's libraries (empty: built or found by tools/build-web-deps.sh)")
-if(NOT TURNSTILE_WEB_DEPS)
-  execute_process(COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tools/build-web-deps.sh
-    OUTPUT_VARIABLE deps_folder OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE deps_result)
+# The script is asked at every configure (it answers at once when its folder is complete), so a
+# changed recipe is built and used without clearing the build folder.
+set(TURNSTILE_WEB_DEPS "" CACHE PATH "Folder of the web build's libraries (empty: the one tools/build-web-deps.sh builds)")
+set(deps "${TURNSTILE_WEB_DEPS}")
+if(NOT deps)
+  set(deps_script "${CMAKE_CURRENT_SOURCE_DIR}/tools/build-web-deps.sh")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${deps_script}")
+  execute_process(COMMAND "${deps_script}" OUTPUT_VARIABLE deps OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE deps_result)
   if(NOT deps_result EQUAL 0)
     message(FATAL_ERROR "tools/build-web-deps.sh failed")
   endif()
-  set(TURNSTILE_WEB_DEPS "${deps_folder}" CACHE PATH "" FORCE)
 endif()
-set(deps "${TURNSTILE_WEB_DEPS}")
 if(NOT EXISTS "${deps}/complete")
   message(FATAL_ERROR "${deps} holds no complete build of the web libraries")
 endif()

@@ -190,11 +190,26 @@ test('a held arrow walks the figure on until it is let go', async () => {
   assert.ok(later.position[0] > start.position[0] + 1, `walked from ${start.position} to ${later.position}`);
 });
 
-test('a setting changed in the menu is still there after a reload', async () => {
+test('a held arrow key walks the figure too', async () => {
+  const figure = async () => (await dump()).figures.find((one) => one.active);
+  const start = await figure();
+  await page.keyboard.down('ArrowLeft');
+  await waitFor('two cells walked', async () => (await figure()).position[0] <= start.position[0] - 2);
+  await page.keyboard.up('ArrowLeft');
+  const stopped = await waitFor('the figure to stop', async () => {
+    const now = await figure();
+    return now.finish && Number.isInteger(now.position[0]) && now;
+  });
+  await sleep(600);
+  assert.deepEqual((await figure()).position, stopped.position);
+});
+
+test('a setting changed in the menu with the mouse is still there after a reload', async () => {
   await openPage(() => page.reload());
   const before = await dump();
   assert.equal(before.scene, 'MainMenu');
-  await tap('music');
+  const music = centreOf(await buttonBox('music'));
+  await page.mouse.click(music.x, music.y);
   const changed = await waitFor('the music setting to change', async () => {
     const now = await dump();
     return now.menu.musicOffBool !== before.menu.musicOffBool && now;
