@@ -43,6 +43,16 @@ Module.turnstileSave = function () {
   });
 };
 
+// A page put away (another tab, the phone's home screen) may never come back: what changed is
+// written at once rather than at the next check.
+function turnstileSaveNow() {
+  if (Module._turnstile_save_now) Module._turnstile_save_now();
+}
+document.addEventListener('visibilitychange', function () {
+  if (document.visibilityState === 'hidden') turnstileSaveNow();
+});
+window.addEventListener('pagehide', turnstileSaveNow);
+
 // The first frame of the main menu is on the screen.
 var turnstileShown;
 var turnstileReady = new Promise(function (resolve) { turnstileShown = resolve; });
@@ -88,7 +98,7 @@ window.turnstile = {
   ready: turnstileReady,
   dump: function () { return JSON.parse(UTF8ToString(Module._turnstile_dump())); },
   saved: function () {
-    if (Module._turnstile_save_now) Module._turnstile_save_now();
+    turnstileSaveNow();
     if (!turnstileSaving) return Promise.resolve();
     return new Promise(function (resolve) { turnstileSaveWaiters.push(resolve); });
   },
