@@ -1,7 +1,7 @@
 // The web build played in a real browser: headless chromium with a phone's screen and touch,
 // driven through puppeteer-core. It loads the page as a player opens the link, looks at the main
-// menu, taps level 1, walks with a held arrow, changes a setting and reloads, and listens to the
-// console all the while. The game's state is read through the page's dump hook, the same JSON as
+// menu, taps level 1, walks with a held arrow and then with held keys out through the exit,
+// changes a setting with the mouse and reloads, and listens to the console all the while. The game's state is read through the page's dump hook, the same JSON as
 // the headless driver's `dump`.
 //
 //   TURNSTILE_WEB_PAGE   the page's folder (default: build-web/web of this checkout)
@@ -156,17 +156,24 @@ test('the page shows the main menu soon after it is opened', async (t) => {
   assert.ok(Math.max(...corner) < 60, `the corner is not dark: ${corner}`);
 });
 
-test('a tap on level 1 starts it, and the sound with it', async () => {
-  assert.equal(await page.evaluate(() => window.turnstile.audioState()), 'none',
-    'sound must wait for the first tap');
+test('the first tap turns the menu to another group of levels and starts the sound', async () => {
+  const audio = () => page.evaluate(() => window.turnstile.audioState());
+  assert.equal(await audio(), 'none', 'sound must wait for the first tap');
+  const shown = async (id) => (await dump()).buttons[id]?.shown === true;
+  await tap('group.2');
+  await waitFor('levels 11 to 20', async () => (await shown('level.10')) && !(await shown('level.0')));
+  await waitFor('the sound to run', async () => (await audio()) === 'running');
+  await tap('group.1');
+  await waitFor('levels 1 to 10', async () => (await shown('level.0')) && !(await shown('level.10')));
+});
+
+test('a tap on level 1 starts it', async () => {
   await tap('level.0');
   const state = await waitFor('the level to start', async () => {
     const now = await dump();
     return now.scene === 'Gameplay' && now.figures.some((figure) => figure.active) && now;
   });
   assert.equal(state.figures.filter((figure) => figure.active).length, 1);
-  await waitFor('the sound to run', async () =>
-    (await page.evaluate(() => window.turnstile.audioState())) === 'running');
   await page.screenshot({ path: path.join(shotFolder, 'level1.png') });
 });
 
@@ -190,21 +197,35 @@ test('a held arrow walks the figure on until it is let go', async () => {
   assert.ok(later.position[0] > start.position[0] + 1, `walked from ${start.position} to ${later.position}`);
 });
 
-test('a held arrow key walks the figure too', async () => {
-  const figure = async () => (await dump()).figures.find((one) => one.active);
-  const start = await figure();
-  await page.keyboard.down('ArrowLeft');
-  await waitFor('two cells walked', async () => (await figure()).position[0] <= start.position[0] - 2);
-  await page.keyboard.up('ArrowLeft');
-  const stopped = await waitFor('the figure to stop', async () => {
-    const now = await figure();
-    return now.finish && Number.isInteger(now.position[0]) && now;
-  });
-  await sleep(600);
-  assert.deepEqual((await figure()).position, stopped.position);
+// Holds `key` down until `done` holds for the game's state, then lets go; answers that state.
+async function holdKeyUntil(key, what, done) {
+  await page.keyboard.down(key);
+  try {
+    return await waitFor(what, async () => {
+      const state = await dump();
+      return done(state) && state;
+    });
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+
+const steered = (state) => state.figures.find((figure) => figure.active);
+
+test('held arrow keys walk the figure too, out through the exit of level 1', async () => {
+  // Level 1 is a corridor: right to its end, down two cells and left to the exit.
+  await holdKeyUntil('ArrowRight', 'the end of the corridor', (state) =>
+    steered(state).position[0] === 6 && steered(state).finish);
+  await holdKeyUntil('ArrowDown', 'the lower corridor', (state) =>
+    steered(state).position[1] === 1 && steered(state).finish);
+  const won = await holdKeyUntil('ArrowLeft', 'the level to be won',
+    (state) => state.settings.Finished0 === 1);
+  assert.ok(won.settings.BestSteps0 >= 12, `best steps: ${won.settings.BestSteps0}`);
+  await sleep(300);
+  await page.screenshot({ path: path.join(shotFolder, 'won.png') });
 });
 
-test('a setting changed in the menu with the mouse is still there after a reload', async () => {
+test('a setting changed with the mouse, and the progress, are still there after a reload', async () => {
   await openPage(() => page.reload());
   const before = await dump();
   assert.equal(before.scene, 'MainMenu');
@@ -221,6 +242,9 @@ test('a setting changed in the menu with the mouse is still there after a reload
   const reloaded = await dump();
   assert.deepEqual(reloaded.settings, changed.settings);
   assert.equal(reloaded.menu.musicOffBool, changed.menu.musicOffBool);
+  // And so is the progress: level 1 stays finished.
+  assert.equal(reloaded.settings.Finished0, 1);
+  await page.screenshot({ path: path.join(shotFolder, 'reloaded.png') });
 });
 
 test('no error and no warning of the game reached the console', () => {
