@@ -18,6 +18,7 @@
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
+#include "platform/canvas.h"
 #include "platform/desktop/window.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -88,6 +89,16 @@ void playFrame() {
   }
 }
 
+// The JSON box ({"x", "y", "width", "height"}) in the canvas element's own pixels of an object's
+// on-screen rectangle.
+std::string boxJson(const platform::UiRect& rect) {
+  const auto [left, top] = web->window->windowPointOf(rect.x, rect.y);
+  const auto [right, bottom] = web->window->windowPointOf(rect.x + rect.w, rect.y + rect.h);
+  return "{\"x\":" + std::to_string(left) + ",\"y\":" + std::to_string(top) +
+         ",\"width\":" + std::to_string(right - left) +
+         ",\"height\":" + std::to_string(bottom - top) + "}";
+}
+
 void showFailure(const std::string& what) {
   std::cerr << "turnstile: " << what << "\n";
   EM_ASM({ Module.turnstileFailed(UTF8ToString($0)); }, what.c_str());
@@ -133,9 +144,9 @@ EMSCRIPTEN_KEEPALIVE const char* turnstile_dump() {
   return dumped.c_str();
 }
 
-// Where the shown button `id` is, in the canvas element's own pixels, as JSON
-// ({"x", "y", "width", "height"}), or null when no such button is shown (valid until the next
-// call). Test scripts tap it there, as a player would.
+// Where the shown button `id` (as the headless driver names it) is, in the canvas element's own
+// pixels, as JSON ({"x", "y", "width", "height"}), or null when no such button is shown (valid
+// until the next call). Test scripts tap it there, as a player would.
 EMSCRIPTEN_KEEPALIVE const char* turnstile_button_box(const char* id) {
   static std::string box;
   box = "null";
@@ -145,14 +156,34 @@ EMSCRIPTEN_KEEPALIVE const char* turnstile_button_box(const char* id) {
     const auto* button = object->getComponent<platform::Button>();
     const auto* rect = object->getComponent<platform::UiRect>();
     if (button == nullptr || rect == nullptr || button->id != id) continue;
-    const auto [left, top] = web->window->windowPointOf(rect->x, rect->y);
-    const auto [right, bottom] = web->window->windowPointOf(rect->x + rect->w, rect->y + rect->h);
-    box = "{\"x\":" + std::to_string(left) + ",\"y\":" + std::to_string(top) +
-          ",\"width\":" + std::to_string(right - left) +
-          ",\"height\":" + std::to_string(bottom - top) + "}";
+    box = boxJson(*rect);
     break;
   }
   return box.c_str();
+}
+
+// The same for the shown object named `name` (or "/"-path), such as "Board", the area a swipe
+// walks on.
+EMSCRIPTEN_KEEPALIVE const char* turnstile_object_box(const char* name) {
+  static std::string box;
+  box = "null";
+  if (web == nullptr || name == nullptr) return box.c_str();
+  const platform::GameObject* object = web->game->engine().find(name);
+  const auto* rect = object != nullptr ? object->getComponent<platform::UiRect>() : nullptr;
+  if (rect != nullptr) box = boxJson(*rect);
+  return box.c_str();
+}
+
+// The size of the canvas the game lays itself out on, in logical pixels, as JSON
+// ({"width", "height"}): it follows the shape of the browser's window.
+EMSCRIPTEN_KEEPALIVE const char* turnstile_canvas_size() {
+  static std::string size;
+  size = "null";
+  if (web == nullptr) return size.c_str();
+  const platform::CanvasSize& canvas = web->game->engine().canvas();
+  size = "{\"width\":" + std::to_string(canvas.width) +
+         ",\"height\":" + std::to_string(canvas.height) + "}";
+  return size.c_str();
 }
 
 // Hands the data folder to the browser's storage now when it changed; answers whether it did.

@@ -1,6 +1,7 @@
 // The web build played in a real browser: headless chromium with a phone's screen and touch,
 // driven through puppeteer-core. It loads the page as a player opens the link, looks at the main
-// menu, taps level 1, walks with a held arrow and then with held keys out through the exit,
+// menu, turns the phone on its side and back, taps level 1, walks with a held arrow, swipes on the
+// board, walks with held keys out through the exit,
 // changes a setting with the mouse and reloads, and listens to the console all the while. The game's state is read through the page's dump hook, the same JSON as
 // the headless driver's `dump`.
 //
@@ -145,8 +146,15 @@ test('the page shows the main menu soon after it is opened', async (t) => {
   assert.equal(state.scene, 'MainMenu');
   assert.equal(state.buttons['level.0'].shown, true);
 
+  // The canvas takes the phone's tall shape rather than a letterboxed 16:9.
+  const canvas = await page.evaluate(() => window.turnstile.canvasSize());
+  assert.equal(canvas.width, 540);
+  const phoneShape = phone.viewport.width / phone.viewport.height;
+  assert.ok(Math.abs(canvas.width / canvas.height - phoneShape) < 0.01,
+    `a ${canvas.width} x ${canvas.height} canvas on a ${phone.viewport.width} x ${phone.viewport.height} screen`);
+
   // The menu is really drawn: the first level's button shows its blue in its middle, and the
-  // bars beside the letterboxed picture stay dark.
+  // title's white letters are there.
   await sleep(300);
   const png = await page.screenshot({ path: path.join(shotFolder, 'menu.png') });
   const level = centreOf(await buttonBox('level.0'));
@@ -154,6 +162,16 @@ test('the page shows the main menu soon after it is opened', async (t) => {
   assert.ok(blue > 150 && blue > red + 60, `level 1's button is not blue there: ${red},${green},${blue}`);
   const corner = await pixelOf(png, 2, 2);
   assert.ok(Math.max(...corner) < 60, `the corner is not dark: ${corner}`);
+});
+
+test('the canvas follows the window: turned on its side, the phone gets a wide canvas', async () => {
+  const size = () => page.evaluate(() => window.turnstile.canvasSize());
+  const upright = phone.viewport;
+  await page.setViewport({ ...upright, width: upright.height, height: upright.width });
+  await waitFor('a wide canvas', async () => (await size()).width > (await size()).height);
+  await page.screenshot({ path: path.join(shotFolder, 'menu-wide.png') });
+  await page.setViewport(upright);
+  await waitFor('the tall canvas again', async () => (await size()).height > 960);
 });
 
 test('the first tap turns the menu to another group of levels and starts the sound', async () => {
@@ -211,6 +229,51 @@ async function holdKeyUntil(key, what, done) {
 }
 
 const steered = (state) => state.figures.find((figure) => figure.active);
+
+// Puts a finger on the board's middle, slides it `dx`, `dy` CSS pixels and lifts it after
+// `holdMilliseconds`.
+async function swipe(dx, dy, holdMilliseconds) {
+  const board = centreOf(await page.evaluate(() => window.turnstile.objectBox('Board')));
+  await page.touchscreen.touchStart(board.x, board.y);
+  await page.touchscreen.touchMove(board.x + dx, board.y + dy);
+  if (holdMilliseconds > 0) await sleep(holdMilliseconds);
+  await page.touchscreen.touchEnd();
+}
+
+const steeredNow = async () => (await dump()).figures.find((figure) => figure.active);
+
+// Waits for the steered figure to stand still on a cell, and answers where.
+async function restingPlace() {
+  const still = await waitFor('the figure to stop', async () => {
+    const now = await steeredNow();
+    return now.finish && Number.isInteger(now.position[0]) && Number.isInteger(now.position[1]) &&
+      now;
+  });
+  await sleep(500);
+  const later = await steeredNow();
+  assert.deepEqual(later.position, still.position, 'the figure went on after the finger was lifted');
+  return later.position;
+}
+
+test('a swipe on the board walks the figure its way, a held one on to the wall', async () => {
+  // Level 1's upper corridor runs from cell 1 to cell 6.
+  const [startX, startY] = await restingPlace();
+  await swipe(60, 0, 1500);
+  const [heldX, heldY] = await restingPlace();
+  assert.equal(heldX, 6, `a held swipe to the right walked from ${startX} to ${heldX}, not to the wall`);
+  assert.equal(heldY, startY);
+
+  // Lifted at once, the swipe walks left. (How many cells depends on how long the finger was
+  // down, a step a quarter of a second; the browser's touch events take their time, so the
+  // headless touch tests pin the exact count.)
+  await swipe(-60, 0, 0);
+  const [quickX, quickY] = await restingPlace();
+  assert.ok(quickX < heldX, `a swipe to the left walked from ${heldX} to ${quickX}`);
+  assert.equal(quickY, startY);
+  // And one up, against the corridor's wall, goes nowhere.
+  await swipe(0, -60, 0);
+  assert.deepEqual((await restingPlace()).slice(0, 2), [quickX, quickY]);
+});
 
 test('held arrow keys walk the figure too, out through the exit of level 1', async () => {
   // Level 1 is a corridor: right to its end, down two cells and left to the exit.

@@ -91,6 +91,17 @@ Module.turnstileFailed = function (what) {
   gestures.forEach(function (name) { document.addEventListener(name, startSound, true); });
 })();
 
+// A box the game gives in the canvas element's pixels, moved to the page's.
+function turnstilePageBox(hook, name) {
+  var box = JSON.parse(Module.ccall(hook, 'string', ['string'], [name]));
+  if (box) {
+    var canvas = Module.canvas.getBoundingClientRect();
+    box.x += canvas.left;
+    box.y += canvas.top;
+  }
+  return box;
+}
+
 // For test scripts: `ready` resolves (with the time since the page began, in milliseconds) once
 // the main menu's first frame is drawn; dump() gives the state as the headless driver's `dump`
 // prints it; saved() resolves once every change to the data folder is in the browser's storage.
@@ -104,15 +115,11 @@ window.turnstile = {
   },
   // Where the shown button `id` (as the headless driver names it) is on the page, in CSS pixels,
   // or null.
-  buttonBox: function (id) {
-    var box = JSON.parse(Module.ccall('turnstile_button_box', 'string', ['string'], [id]));
-    if (box) {
-      var canvas = Module.canvas.getBoundingClientRect();
-      box.x += canvas.left;
-      box.y += canvas.top;
-    }
-    return box;
-  },
+  buttonBox: function (id) { return turnstilePageBox('turnstile_button_box', id); },
+  // The same for a shown object by name, such as "Board" (where a swipe walks the figure).
+  objectBox: function (name) { return turnstilePageBox('turnstile_object_box', name); },
+  // The canvas the game is laid out on, in its logical pixels: it takes the window's shape.
+  canvasSize: function () { return JSON.parse(UTF8ToString(Module._turnstile_canvas_size())); },
   audioState: function () {
     var context = Module.SDL2 && Module.SDL2.audioContext;
     return context ? context.state : 'none';

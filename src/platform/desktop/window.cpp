@@ -374,7 +374,9 @@ double DesktopWindow::frameSeconds() const {
 }
 
 void DesktopWindow::startAudio() {
-  if (!music_) music_ = std::make_unique<desktop::MusicPlayer>(engine_.services());
+  if (music_) return;
+  music_ = std::make_unique<desktop::MusicPlayer>(engine_.services());
+  sounds_ = std::make_unique<desktop::SoundPlayer>(engine_.services());
 }
 
 std::pair<int, int> DesktopWindow::windowPointOf(float canvasX, float canvasY) const {

@@ -70,9 +70,9 @@ class DesktopWindow {
   double secondsUntilCaretBlinks();
   // The display's refresh period, for pacing frames.
   double frameSeconds() const;
-  // Opens the audio device for the music when the window was opened without it (a browser lets
-  // a page make sound only once the player has tapped or pressed a key); does nothing when the
-  // device was opened already.
+  // Opens the audio device for the music and sounds when the window was opened without it (a
+  // browser lets a page make sound only once the player has tapped or pressed a key); does
+  // nothing when the device was opened already.
   void startAudio();
   // Draws the scene and writes the picture to a PNG file at the window's pixel size; answers
   // false (and logs why) when the picture cannot be read or written.
