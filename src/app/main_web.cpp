@@ -29,14 +29,17 @@ namespace {
 // Where the browser's stored folder is mounted.
 constexpr const char* kDataFolder = "/turnstile";
 constexpr double kLongestFrameSeconds = 0.05;  // a stall is played as one slow frame, not a leap
+constexpr int kQuietFramesBeforeRest = 2;      // frames without a change before the game rests
+constexpr double kRestingFrameSeconds = 0.25;  // how often a resting game still runs a frame
 // How often the data folder is checked for changes to hand to the browser's storage.
 constexpr double kSaveCheckMilliseconds = 500.0;
 
 struct WebGame {
   std::unique_ptr<app::GameApp> game;
   std::unique_ptr<platform::DesktopWindow> window;
-  double lastFrameMilliseconds = 0.0;
+  double lastFrameSeconds = 0.0;
   double lastSaveCheckMilliseconds = 0.0;
+  int quietFrames = 0;  // frames in a row that changed nothing on screen
   // The data folder as last handed to the browser's storage (names, sizes and change times).
   std::string savedFolder;
   bool firstFrameShown = false;
@@ -71,21 +74,38 @@ bool saveIfChanged() {
   return true;
 }
 
+// One animation frame of the browser. As on the desktop, a game with nothing to do rests: once a
+// few frames have changed nothing on screen, it runs a frame only when the player does something
+// or a resting period has passed, and a frame draws only when the picture changed.
 void playFrame() {
-  const double now = emscripten_get_now();
-  const double elapsed = (now - web->lastFrameMilliseconds) / 1000.0;
-  web->lastFrameMilliseconds = now;
+  const double now = emscripten_get_now() / 1000.0;
+  platform::Engine& engine = web->game->engine();
+  platform::DesktopWindow& window = *web->window;
+  if (now * 1000.0 - web->lastSaveCheckMilliseconds >= kSaveCheckMilliseconds) {
+    web->lastSaveCheckMilliseconds = now * 1000.0;
+    saveIfChanged();
+  }
+  // What arrived since the last animation frame is already in SDL's queue.
+  SDL_PumpEvents();
+  const bool eventsWaiting = SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+  const bool resting = web->quietFrames >= kQuietFramesBeforeRest &&
+                       !window.pictureFollowsClock() && !window.holdingButtons() &&
+                       !engine.hasPendingWork();
+  if (resting && !eventsWaiting) {
+    double wait = kRestingFrameSeconds;
+    const double blink = window.secondsUntilCaretBlinks();
+    if (blink >= 0.0) wait = std::min(wait, blink);
+    if (now - web->lastFrameSeconds < wait) return;
+  }
   // A page has nowhere to quit to: asking to leave (Escape in the main menu) keeps the tab open.
-  web->window->pumpEvents();
-  web->game->engine().runFrame(static_cast<float>(std::clamp(elapsed, 0.0, kLongestFrameSeconds)));
-  web->window->render();
+  window.pumpEvents();
+  const double elapsed = std::clamp(now - web->lastFrameSeconds, 0.0, kLongestFrameSeconds);
+  web->lastFrameSeconds = now;
+  engine.runFrame(static_cast<float>(elapsed));
+  web->quietFrames = window.renderIfChanged() ? 0 : web->quietFrames + 1;
   if (!web->firstFrameShown) {
     web->firstFrameShown = true;
     EM_ASM({ Module.turnstileFirstFrame(); });
-  }
-  if (now - web->lastSaveCheckMilliseconds >= kSaveCheckMilliseconds) {
-    web->lastSaveCheckMilliseconds = now;
-    saveIfChanged();
   }
 }
 
@@ -122,7 +142,8 @@ EMSCRIPTEN_KEEPALIVE void turnstile_begin() {
     made->window = std::make_unique<platform::DesktopWindow>(made->game->engine(), windowOptions);
     made->game->start();
     made->savedFolder = folderSignature();
-    made->lastFrameMilliseconds = made->lastSaveCheckMilliseconds = emscripten_get_now();
+    made->lastFrameSeconds = emscripten_get_now() / 1000.0;
+    made->lastSaveCheckMilliseconds = emscripten_get_now();
     web = made.release();
   } catch (const std::exception& failure) {
     showFailure(failure.what());

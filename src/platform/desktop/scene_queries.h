@@ -7,9 +7,9 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,7 +167,13 @@ class Digest {
     hash_ *= 0x100000001b3ULL;
     hash_ ^= hash_ >> 29;
   }
-  void add(float value) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(value))); }
+  void add(float value) {
+    // The float's bits as they are (what std::bit_cast gives, which the browser build's library
+    // does not have).
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    add(static_cast<std::uint64_t>(bits));
+  }
   void add(bool value) { add(static_cast<std::uint64_t>(value ? 1 : 2)); }
   void add(int value) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(value))); }
   void add(Vec3 value) {

@@ -377,6 +377,8 @@ void DesktopWindow::startAudio() {
   if (music_) return;
   music_ = std::make_unique<desktop::MusicPlayer>(engine_.services());
   sounds_ = std::make_unique<desktop::SoundPlayer>(engine_.services());
+  // The music is set going as the next picture is shown, even one that looks as the last did.
+  repaint_ = true;
 }
 
 std::pair<int, int> DesktopWindow::windowPointOf(float canvasX, float canvasY) const {
