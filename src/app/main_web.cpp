@@ -137,6 +137,7 @@ EMSCRIPTEN_KEEPALIVE void turnstile_begin() {
     options.dataFolder = kDataFolder;
     options.verbose = EM_ASM_INT({ return Module.turnstileVerbose() ? 1 : 0; }) != 0;
     made->game = std::make_unique<app::GameApp>(options);
+    made->game->services().setCanQuit(false);  // so the menu offers no "Esc quits"
     platform::DesktopWindowOptions windowOptions;
     windowOptions.music = false;  // opened on the first tap, by turnstile_start_audio()
     made->window = std::make_unique<platform::DesktopWindow>(made->game->engine(), windowOptions);

@@ -25,6 +25,9 @@ class Services {
 
   void quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Whether quitting leaves the game; a page in a browser tab has nowhere to quit to.
+  bool canQuit() const { return canQuit_; }
+  void setCanQuit(bool canQuit) { canQuit_ = canQuit; }
 
   // The folder that survives restarts of the game, without a trailing slash.
   const std::string& persistentDataPath() const { return dataPath_; }
@@ -54,6 +57,7 @@ class Services {
   std::mt19937 random_;
   std::optional<bool> fixedReachability_;
   bool quitRequested_ = false;
+  bool canQuit_ = true;
   std::string dataPath_ = ".";
   bool echo_ = true;
   bool echoDevelopmentLog_ = true;

@@ -11,6 +11,7 @@
 #include "menu/notice_animation.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
+#include "platform/services.h"
 #include "platform/settings.h"
 #include "platform/ui.h"
 #include "player/move.h"
@@ -269,10 +270,12 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   downloaded.gameObject().setActive(false);
   series.downloadText = downloaded.gameObject().ref();
 
-  platform::Text& keyHint =
-      place(ui::text(engine, "Hint", &home, "Esc quits", kSmallestText), &MenuLayout::keyHint);
-  keyHint.colour = kCaptionColour;
-  keyHint.keyboardOnly = true;
+  if (engine.services().canQuit()) {
+    platform::Text& keyHint =
+        place(ui::text(engine, "Hint", &home, "Esc quits", kSmallestText), &MenuLayout::keyHint);
+    keyHint.colour = kCaptionColour;
+    keyHint.keyboardOnly = true;
+  }
 
   // The record panel: the record of the chosen row, and the button that starts the series. Both
   // it and the loading panel must be findable when the menu starts.

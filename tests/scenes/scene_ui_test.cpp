@@ -184,5 +184,18 @@ TEST(KeyHints, OnlyTheHintsThatNameKeysWaitForAKeyboard) {
   EXPECT_FALSE(play.engine().input().keyboardInUse()) << "the headless game has no keyboard";
 }
 
+TEST(KeyHints, AGameThatCannotQuitOffersNoKeyToQuit) {
+  // A page in a browser tab has nowhere to quit to, so its menu says nothing of Escape.
+  Playthrough play;
+  play.game().services().setCanQuit(false);
+  play.run("start\nframes 1");
+  for (platform::GameObject* object : play.engine().objects()) {
+    const auto* text = object->getComponent<platform::Text>();
+    if (text != nullptr) {
+      EXPECT_NE(text->text, "Esc quits");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace game
