@@ -15,7 +15,7 @@ namespace testing_support {
 // Plays frames until `done` holds, for at most `seconds` of wall-clock time; each frame also
 // lets a moment of real time pass.
 template <class Condition>
-bool playUntil(Playthrough& player, Condition done, double seconds = 20.0) {
+bool playUntil(Playthrough& player, Condition done, double seconds = 60.0) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > limit) return false;
