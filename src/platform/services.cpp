@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,27 +92,63 @@ bool Services::fileExists(const std::string& path) const {
   return std::filesystem::is_regular_file(path, error);
 }
 
-std::optional<std::string> Services::readText(const std::string& path) const {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
-  // A folder opens for reading on Linux but has no text to give.
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(fd);
+std::optional<std::string> Services::readText(const std::string& path, std::string* whyNot,
+                                              std::size_t limit) const {
+  const auto refuse = [&](std::string reason) -> std::optional<std::string> {
+    if (whyNot) *whyNot = std::move(reason);
     return std::nullopt;
-  }
+  };
+  const auto systemReason = [](int error) -> std::string {
+    if (error == ENOENT) return "there is no such file";
+    if (error == EACCES) return "permission denied";
+    return std::generic_category().message(error);
+  };
+  // What stands at the path decides whether it is opened at all: opening a FIFO waits for a
+  // writer, and a device can give bytes without end.
+  const auto kindOf = [](const struct stat& status) -> const char* {
+    if (S_ISREG(status.st_mode)) return nullptr;
+    if (S_ISDIR(status.st_mode)) return "it is a folder";
+    if (S_ISFIFO(status.st_mode)) return "it is a FIFO, not a regular file";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
+      return "it is a device, not a regular file";
+    }
+    if (S_ISSOCK(status.st_mode)) return "it is a socket, not a regular file";
+    return "it is not a regular file";
+  };
+  const auto tooLarge = [&] {
+    return "it is larger than " + (limit % (1024 * 1024) == 0
+                                       ? std::to_string(limit / (1024 * 1024)) + " MiB"
+                                       : std::to_string(limit) + " bytes");
+  };
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return refuse(systemReason(errno));
+  if (const char* kind = kindOf(status)) return refuse(kind);
+  if (static_cast<std::uintmax_t>(status.st_size) > limit) return refuse(tooLarge());
+  // The file may be swapped for something else between the look and the open: O_NONBLOCK keeps
+  // a FIFO from blocking the open, and the open file is looked at again.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return refuse(systemReason(errno));
+  const auto closeAndRefuse = [&](std::string reason) {
+    ::close(fd);
+    return refuse(std::move(reason));
+  };
+  if (::fstat(fd, &status) != 0) return closeAndRefuse(systemReason(errno));
+  if (const char* kind = kindOf(status)) return closeAndRefuse(kind);
   std::string text;
-  if (status.st_size > 0) text.reserve(static_cast<std::size_t>(status.st_size));
+  text.reserve(std::min(static_cast<std::size_t>(status.st_size), limit));
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    // A file that grows while it is read stops at the limit too.
+    const std::size_t room = limit - text.size();
+    const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
+    const ssize_t count = ::read(fd, buffer, wanted);
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
+      return closeAndRefuse(systemReason(errno));
     }
     text.append(buffer, static_cast<std::size_t>(count));
+    if (text.size() > limit) return closeAndRefuse(tooLarge());
   }
   ::close(fd);
   return text;

@@ -33,9 +33,14 @@ class Services {
   const std::string& persistentDataPath() const { return dataPath_; }
   void setPersistentDataPath(std::string path) { dataPath_ = std::move(path); }
 
-  // Whole-file text access. readText answers nothing when the file cannot be read.
+  // Whole-file text access. readText answers nothing when the file cannot be read, and then
+  // puts the reason into `whyNot` when given: the file is missing, a folder, not a regular file
+  // (a FIFO or a device, or a link to one, which is never opened), not readable, or larger than
+  // `limit` bytes.
+  static constexpr std::size_t kTextFileLimit = 1024 * 1024;
   bool fileExists(const std::string& path) const;
-  std::optional<std::string> readText(const std::string& path) const;
+  std::optional<std::string> readText(const std::string& path, std::string* whyNot = nullptr,
+                                      std::size_t limit = kTextFileLimit) const;
   bool writeText(const std::string& path, std::string_view text) const;
 
   // The development log: each line goes to the captured lines, of which the newest

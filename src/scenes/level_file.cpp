@@ -27,6 +27,8 @@ using platform::SpriteShape;
 using platform::Vec3;
 
 std::string LevelError::text() const {
+  // A file that could not be read at all has no line to point at.
+  if (line <= 0) return file + ": " + reason;
   return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
 }
 
@@ -46,14 +48,113 @@ bool isMarker(char c) {
 bool isBoardCell(char c) {
   return c != ' ';
 }
+bool isLegendCharacter(char c) {
+  return std::string_view(" #.~E+-|").find(c) != std::string_view::npos || isMarker(c) ||
+         isBoxLetter(c);
+}
 constexpr std::string_view kLegend = "#.~E1234+-| and a-z";
 
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
-    text.remove_suffix(1);
-  }
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::string_view trimEnd(std::string_view text) {
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string hexByte(unsigned char byte) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  return std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xf];
+}
+
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is not one (a stray
+// continuation byte, an overlong or cut-off sequence, a surrogate or a value past U+10FFFF).
+std::size_t utf8Length(std::string_view text, char32_t* decoded = nullptr) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  char32_t value = 0;
+  if (lead < 0x80) {
+    length = 1;
+    value = lead;
+  } else if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    value = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    value = lead & 0x0f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xc0) != 0x80) return 0;
+    value = (value << 6) | (byte(i) & 0x3f);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
+    return 0;
+  }
+  if (decoded) *decoded = value;
+  return length;
+}
+
+// A piece of a line as messages quote it: in quotes, printable ASCII as it is, every other byte
+// escaped (\xff), and cut after a few characters so that a message stays one short line.
+std::string quoted(std::string_view piece) {
+  constexpr std::size_t kLongest = 24;
+  std::string out = "'";
+  for (std::size_t i = 0; i < piece.size() && i < kLongest; ++i) {
+    const auto byte = static_cast<unsigned char>(piece[i]);
+    if (byte == '\\' || byte == '\'') {
+      out += '\\';
+      out += static_cast<char>(byte);
+    } else if (byte >= 0x20 && byte < 0x7f) {
+      out += static_cast<char>(byte);
+    } else {
+      out += hexByte(byte);
+    }
+  }
+  if (piece.size() > kLongest) out += "...";
+  return out + "'";
+}
+
+// What the character at the start of `text` is, for a message: 'Q', '\x07', U+00E9, or a byte
+// that is not UTF-8.
+std::string describeCharacter(std::string_view text) {
+  char32_t value = 0;
+  const std::size_t length = utf8Length(text, &value);
+  if (length == 0) return quoted(text.substr(0, 1)) + " (not UTF-8 text)";
+  if (length == 1) return quoted(text.substr(0, 1));
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string code = "U+";
+  const int digits = value > 0xfffff ? 6 : value > 0xffff ? 5 : 4;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    code += kDigits[(value >> shift) & 0xf];
+  return code;
+}
+
+// The offset of the first byte of `text` that is not printable UTF-8 text (an invalid sequence
+// or a control character other than a tab), or npos.
+std::size_t firstNonText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7f) return i;
+    const std::size_t length = utf8Length(text.substr(i));
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::string_view::npos;
 }
 
 std::string footprintList() {
@@ -80,33 +181,44 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
     return LevelError{file, line, column, std::move(reason)};
   };
 
-  // Split into lines, remembering their numbers.
+  // A byte-order mark that some editors put at the start says nothing about the level.
+  constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+
+  // Split into lines, remembering their numbers; a line ends with LF, CR LF or a lone CR.
   std::vector<std::string_view> lines;
-  for (std::size_t begin = 0; begin <= text.size();) {
-    std::size_t end = text.find('\n', begin);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    begin = end + 1;
+  for (std::size_t begin = 0;;) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", begin), text.size());
+    lines.push_back(text.substr(begin, end - begin));
     if (end == text.size()) break;
+    begin = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
 
   std::size_t mapStart = 0;
-  const auto separator = std::find(lines.begin(), lines.end(), std::string_view("---"));
+  const auto separator = std::find_if(lines.begin(), lines.end(),
+                                      [](std::string_view line) { return trimEnd(line) == "---"; });
   if (separator != lines.end()) {
     mapStart = static_cast<std::size_t>(separator - lines.begin()) + 1;
     for (std::size_t i = 0; i < mapStart - 1; ++i) {
       const int lineNumber = static_cast<int>(i) + 1;
       const std::string_view line = trim(lines[i]);
       if (line.empty() || line.front() == ';') continue;
+      const auto columnOf = [&](std::string_view piece) {
+        return static_cast<int>(piece.data() - lines[i].data()) + 1;
+      };
+      if (const std::size_t bad = firstNonText(line); bad != std::string_view::npos) {
+        return fail(lineNumber, columnOf(line.substr(bad)),
+                    "the header holds " + describeCharacter(line.substr(bad)) +
+                        "; header lines are printable UTF-8 text");
+      }
       const std::size_t colon = line.find(':');
       if (colon == std::string_view::npos) {
-        return fail(lineNumber, 1, "expected 'key: value' or a ';' comment in the header");
+        return fail(lineNumber, columnOf(line),
+                    "expected 'key: value' or a ';' comment in the header");
       }
       const std::string_view key = trim(line.substr(0, colon));
       const std::string_view value = trim(line.substr(colon + 1));
-      const int valueColumn = static_cast<int>(lines[i].find(value.empty() ? ":" : value) + 1);
+      const int valueColumn = columnOf(value.empty() ? line.substr(colon) : value);
       if (key == "title") {
         level.title = value;
       } else if (key == "hint") {
@@ -118,8 +230,8 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
           if (move == ' ') continue;
           if (kSolutionMoves.find(move) == std::string_view::npos) {
             return fail(lineNumber, valueColumn + static_cast<int>(k),
-                        std::string("solution move '") + move +
-                            "' is none of U, D, L, R (steps), X (change) and Z (undo)");
+                        "solution move " + describeCharacter(value.substr(k)) +
+                            " is none of U, D, L, R (steps), X (change) and Z (undo)");
           }
           level.solution += move;
         }
@@ -132,33 +244,59 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
         }
         level.par = par;
       } else if (key == "boxspeed") {
+        // Slower than half a cell a second a box seems stuck; at fifty a push is over in
+        // about one frame.
+        constexpr float kSlowest = 0.5f, kFastest = 50.0f;
         float speed = 0.0f;
         const auto parsed = platform::fromChars(value.data(), value.data() + value.size(), speed);
         if (parsed.ec != std::errc() || parsed.ptr != value.data() + value.size() ||
-            !(speed > 0.0f) || !std::isfinite(speed)) {
-          return fail(lineNumber, valueColumn,
-                      "boxspeed must be a positive number of cells per second");
+            !(speed >= kSlowest && speed <= kFastest)) {
+          return fail(
+              lineNumber, valueColumn,
+              "boxspeed must be a number of cells per second from 0.5 to 50, not " + quoted(value));
         }
         level.boxSpeed = speed;
       } else {
-        return fail(lineNumber, 1,
-                    "unknown header key '" + std::string(key) +
-                        "' (known: title, hint, solution, par, boxspeed)");
+        return fail(
+            lineNumber, columnOf(line),
+            "unknown header key " + quoted(key) + " (known: title, hint, solution, par, boxspeed)");
       }
     }
   }
 
-  // The map: leading and trailing blank lines are not part of it.
+  // The map: leading and trailing blank lines are not part of it. Its size is checked before
+  // any row is copied, so that a huge map costs no more than reading it.
+  constexpr std::size_t kLargestSide = 256;
   std::size_t first = mapStart, last = lines.size();
   while (first < last && trim(lines[first]).empty()) ++first;
   while (last > first && trim(lines[last - 1]).empty()) --last;
   if (first == last) return fail(static_cast<int>(mapStart) + 1, 1, "the level has no map");
   const int firstLine = static_cast<int>(first) + 1;
+  if (last - first > kLargestSide) {
+    return fail(static_cast<int>(first + kLargestSide) + 1, 1,
+                "the map is taller than " + std::to_string(kLargestSide) + " rows");
+  }
   for (std::size_t i = first; i < last; ++i) {
-    std::string row(lines[i]);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
+    std::string_view row = lines[i];
+    while (!row.empty() && row.back() == ' ') row.remove_suffix(1);
+    const int lineNumber = static_cast<int>(i) + 1;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      const int column = static_cast<int>(x) + 1;
+      if (x == kLargestSide) {
+        return fail(lineNumber, column,
+                    "the map is wider than " + std::to_string(kLargestSide) + " cells");
+      }
+      if (row[x] == '\t') {
+        return fail(lineNumber, column, "tab characters are not allowed in the map; use spaces");
+      }
+      if (!isLegendCharacter(row[x])) {
+        return fail(lineNumber, column,
+                    "unknown map character " + describeCharacter(row.substr(x)) +
+                        " (the legend is " + std::string(kLegend) + ")");
+      }
+    }
     level.width = std::max(level.width, static_cast<int>(row.size()));
-    level.rows.push_back(std::move(row));
+    level.rows.emplace_back(row);
   }
   level.height = static_cast<int>(level.rows.size());
   for (std::string& row : level.rows) row.resize(static_cast<std::size_t>(level.width), ' ');
@@ -174,32 +312,14 @@ LevelParseResult parseLevel(std::string_view text, const std::string& file, int 
     for (int x = 0; x < level.width; ++x) {
       const char c = level.at(x, y);
       const Cell cell{x, y};
-      switch (c) {
-        case ' ':
-        case '#':
-        case '~':
-        case '+':
-        case '-':
-        case '|':
-          break;
-        case '.':
-          break;
-        case 'E':
-          anyExit = true;
-          break;
-        case '\t':
-          return failAt(cell, "tab characters are not allowed in the map; use spaces");
-        default:
-          if (isMarker(c)) {
-            auto& spawn = level.spawns[static_cast<std::size_t>(c - '1')];
-            if (spawn) return failAt(cell, std::string("spawn marker '") + c + "' appears twice");
-            spawn = cell;
-          } else if (isBoxLetter(c)) {
-            boxCells[c].push_back(cell);
-          } else {
-            return failAt(cell, std::string("unknown map character '") + c + "' (the legend is " +
-                                    std::string(kLegend) + ")");
-          }
+      if (c == 'E') {
+        anyExit = true;
+      } else if (isMarker(c)) {
+        auto& spawn = level.spawns[static_cast<std::size_t>(c - '1')];
+        if (spawn) return failAt(cell, std::string("spawn marker '") + c + "' appears twice");
+        spawn = cell;
+      } else if (isBoxLetter(c)) {
+        boxCells[c].push_back(cell);
       }
     }
   }

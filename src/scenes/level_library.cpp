@@ -9,9 +9,10 @@ namespace game {
 
 void LevelLibrary::loadFolder(const std::string& folder, platform::Services& services) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  std::filesystem::directory_iterator entry(folder, error), end;
+  for (; !error && entry != end; entry.increment(error)) {
     // "level-NN.txt", with one to four digits.
-    const std::string name = entry.path().filename().string();
+    const std::string name = entry->path().filename().string();
     const std::string prefix = "level-", suffix = ".txt";
     if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
         !name.ends_with(suffix)) {
@@ -23,17 +24,20 @@ void LevelLibrary::loadFolder(const std::string& folder, platform::Services& ser
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       continue;
     }
-    loadFile(std::stoi(digits), entry.path().string(), services);
+    // Whatever stands under the name (a FIFO, a device, a link to one, a huge file) is refused by
+    // the read with its reason, so one odd entry costs only its own level.
+    loadFile(std::stoi(digits), entry->path().string(), services);
   }
   if (error) services.warn("Cannot read the level folder " + folder + ": " + error.message());
 }
 
 std::optional<LevelError> LevelLibrary::loadFile(int number, const std::string& path,
                                                  platform::Services& services) {
-  const std::optional<std::string> text = services.readText(path);
+  std::string whyNot;
+  const std::optional<std::string> text = services.readText(path, &whyNot);
   std::optional<LevelError> error;
   if (!text) {
-    error = LevelError{path, 0, 0, "cannot read the file"};
+    error = LevelError{path, 0, 0, "cannot read the file: " + whyNot};
     levels_[number] = Entry{std::nullopt, std::nullopt, error};
   } else {
     error = loadText(number, *text, path);

@@ -3,6 +3,7 @@
 #include "platform/services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -317,6 +318,52 @@ TEST(ServicesFiles, MissingFilesAndFoldersReadAsNothing) {
   std::ofstream(folder.file("empty.txt")).flush();
   EXPECT_TRUE(services.fileExists(folder.file("empty.txt")));
   EXPECT_EQ(services.readText(folder.file("empty.txt")), std::optional<std::string>(""));
+}
+
+TEST(ServicesFiles, WhatIsNotARegularFileOfSaneSizeIsRefusedWithItsReasonWithoutWaiting) {
+  TemporaryFolder folder;
+  Services services;
+  fs::create_directory(folder.path() / "sub");
+  // A FIFO would block an open for reading until a writer comes, and a device gives bytes for
+  // ever; neither may stop the game.
+  ASSERT_EQ(mkfifo(folder.file("fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder.path() / "zero-link");
+  fs::create_symlink(folder.path() / "fifo", folder.path() / "fifo-link");
+  fs::create_symlink(folder.path() / "gone", folder.path() / "dangling-link");
+  {
+    std::ofstream big(folder.file("big.txt"), std::ios::binary);
+    big << std::string(Services::kTextFileLimit + 1, 'x');
+  }
+  {
+    std::ofstream limit(folder.file("limit.txt"), std::ios::binary);
+    limit << std::string(Services::kTextFileLimit, 'y');
+  }
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {folder.file("missing.txt"), "there is no such file"},
+      {folder.file("sub"), "it is a folder"},
+      {folder.file("fifo"), "it is a FIFO, not a regular file"},
+      {folder.file("fifo-link"), "it is a FIFO, not a regular file"},
+      {"/dev/zero", "it is a device, not a regular file"},
+      {folder.file("zero-link"), "it is a device, not a regular file"},
+      {folder.file("dangling-link"), "there is no such file"},
+      {folder.file("big.txt"), "it is larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    std::string whyNot;
+    EXPECT_FALSE(services.readText(c.path, &whyNot).has_value()) << c.path;
+    EXPECT_EQ(whyNot, c.reason) << c.path;
+  }
+  std::string whyNot;
+  const std::optional<std::string> atTheLimit =
+      services.readText(folder.file("limit.txt"), &whyNot);
+  ASSERT_TRUE(atTheLimit.has_value()) << whyNot;
+  EXPECT_EQ(atTheLimit->size(), Services::kTextFileLimit);
+  EXPECT_FALSE(services.readText(folder.file("limit.txt"), &whyNot, 1000).has_value());
+  EXPECT_EQ(whyNot, "it is larger than 1000 bytes");
 }
 
 TEST(ServicesDataFolder, EnvironmentVariableWinsAndIsCreatedWithoutItsTrailingSlash) {

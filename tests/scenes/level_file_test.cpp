@@ -78,6 +78,32 @@ TEST(LevelFile, ReportsEveryProblemWithLineAndColumn) {
       {"a par that is not a whole number", "par: 12.5\n---\n#1E#\n", 0, 1, 6, "par must be"},
       {"a negative par", "par: -3\n---\n#1E#\n", 0, 1, 6, "par must be"},
       {"an empty par", "par:\n---\n#1E#\n", 0, 1, 4, "par must be"},
+      {"byte that is not UTF-8",
+       "#1\xff"
+       "E#\n",
+       0, 1, 3, "unknown map character '\\xff' (not UTF-8 text)"},
+      {"letter outside the legend",
+       "#1\xc3\xa9"
+       "E#\n",
+       0, 1, 3, "unknown map character U+00E9"},
+      {"control character",
+       "#1\x07"
+       "E#\n",
+       0, 1, 3, "unknown map character '\\x07'"},
+      {"cut-off UTF-8 at the end", "#1E#\xe2\x82", 0, 1, 5, "'\\xe2' (not UTF-8 text)"},
+      {"title that is not UTF-8",
+       "title: Br\xfc"
+       "cke\n---\n#1E#\n",
+       0, 1, 10, "the header holds '\\xfc' (not UTF-8 text)"},
+      {"box speed too slow", "boxspeed: 0.4\n---\n#1E#\n", 0, 1, 11, "from 0.5 to 50, not '0.4'"},
+      {"box speed too fast", "boxspeed: 51\n---\n#1E#\n", 0, 1, 11, "from 0.5 to 50"},
+      {"box speed infinite", "boxspeed: inf\n---\n#1E#\n", 0, 1, 11, "from 0.5 to 50"},
+      {"box speed not a number", "boxspeed: nan\n---\n#1E#\n", 0, 1, 11, "from 0.5 to 50"},
+      {"box speed with a unit", "boxspeed: 4 cells\n---\n#1E#\n", 0, 1, 11, "from 0.5 to 50"},
+      {"value column found after the key", "title: title\nboxspeed: boxspeed\n---\n#1E#\n", 0, 2,
+       11, "boxspeed must be"},
+      {"lines counted across CR line ends", "title: x\r---\r#1E#\r#?.#\r", 0, 4, 2, "'?'"},
+      {"lines counted after a byte-order mark", "\xef\xbb\xbf#1E#\n#?.#\n", 0, 2, 2, "'?'"},
   };
   for (const BrokenCase& c : cases) {
     LevelParseResult result = parseLevel(c.text, "levels/level-07.txt", c.number);
@@ -105,6 +131,115 @@ TEST(LevelFile, ReadsTheHintTheStoredSolutionAndThePar) {
   ASSERT_TRUE(level.par);
   EXPECT_EQ(*level.par, 8);
   EXPECT_FALSE(parsed("######\n#1a~E#\n######\n").par) << "no par unless the header gives one";
+}
+
+TEST(LevelFile, ReadsTheFormsThatEditorsWrite) {
+  struct FormCase {
+    const char* what;
+    std::string text;
+  };
+  const FormCase cases[] = {
+      {"LF line ends", "title: Bridge\nboxspeed: 6\n---\n#1E#\n#..#\n"},
+      {"CR LF line ends", "title: Bridge\r\nboxspeed: 6\r\n---\r\n#1E#\r\n#..#\r\n"},
+      {"old Mac CR line ends", "title: Bridge\rboxspeed: 6\r---\r#1E#\r#..#\r"},
+      {"a byte-order mark first", "\xef\xbb\xbftitle: Bridge\nboxspeed: 6\n---\n#1E#\n#..#\n"},
+      {"blanks after the separator", "title: Bridge\nboxspeed: 6\n--- \t \n#1E#\n#..#\n"},
+  };
+  for (const FormCase& c : cases) {
+    const LevelDefinition level = parsed(c.text);
+    EXPECT_EQ(level.title, "Bridge") << c.what;
+    EXPECT_FLOAT_EQ(level.boxSpeed, 6.0f) << c.what;
+    EXPECT_EQ(level.height, 2) << c.what;
+    EXPECT_EQ(level.width, 4) << c.what;
+    EXPECT_EQ(level.at(1, 1), '1') << c.what;
+  }
+  EXPECT_EQ(parsed("title: Br\xc3\xbc"
+                   "cke\n---\n#1E#\n")
+                .title,
+            "Br\xc3\xbc"
+            "cke")
+      << "a title in UTF-8 is kept as it is";
+  EXPECT_FLOAT_EQ(parsed("boxspeed: 0.5\n---\n#1E#\n").boxSpeed, 0.5f);
+  EXPECT_FLOAT_EQ(parsed("boxspeed: 50\n---\n#1E#\n").boxSpeed, 50.0f);
+}
+
+// A map of `width` x `height` cells: walls around floor, with the start and the exit.
+std::string mapOfSize(int width, int height) {
+  std::string text;
+  for (int y = 0; y < height; ++y) {
+    std::string row(static_cast<std::size_t>(width), y == 0 || y == height - 1 ? '#' : '.');
+    row.front() = row.back() = '#';
+    if (y == 1) row[1] = '1', row[2] = 'E';
+    text += row + "\n";
+  }
+  return text;
+}
+
+TEST(LevelFile, AMapUpTo256CellsEachWayReadsAndALargerOneIsRefusedWhereItOverflows) {
+  const LevelDefinition largest = parsed(mapOfSize(256, 256));
+  EXPECT_EQ(largest.width, 256);
+  EXPECT_EQ(largest.height, 256);
+
+  struct TooLarge {
+    const char* what;
+    std::string text;
+    int line;
+    int column;
+    const char* reason;
+  };
+  // One row of twenty thousand cells over three short ones: refused at its 257th cell, before
+  // any row is padded out to that width.
+  const std::string wideRow = "#1E#\n#" + std::string(20000, '.') + "#\n####\n";
+  const TooLarge cases[] = {
+      {"one row too wide", "title: x\n---\n" + mapOfSize(257, 3), 3, 257,
+       "the map is wider than 256 cells"},
+      {"one very long row", wideRow, 2, 257, "the map is wider than 256 cells"},
+      {"one row too many", "\n\n" + mapOfSize(4, 257), 259, 1, "the map is taller than 256 rows"},
+      {"many rows of one cell", std::string(100000, '#') + "\n", 1, 257, "wider than 256"},
+  };
+  for (const TooLarge& c : cases) {
+    LevelParseResult result = parseLevel(c.text, "big.txt", 0);
+    const auto* error = std::get_if<LevelError>(&result);
+    ASSERT_NE(error, nullptr) << c.what;
+    EXPECT_EQ(error->line, c.line) << c.what << ": " << error->text();
+    EXPECT_EQ(error->column, c.column) << c.what << ": " << error->text();
+    EXPECT_NE(error->reason.find(c.reason), std::string::npos) << c.what << ": " << error->text();
+  }
+  // Trailing blanks of a row are not cells.
+  EXPECT_EQ(parsed("#1E#" + std::string(1000, ' ') + "\n").width, 4);
+}
+
+TEST(LevelFile, ErrorLinesArePrintableAsciiAndQuoteOnlyAShortPieceOfTheLine) {
+  const std::string longKey(5000, 'k');
+  const std::string texts[] = {
+      longKey + ": x\n---\n#1E#\n",
+      "boxspeed: " + std::string(5000, '9') + "\n---\n#1E#\n",
+      "title: \x01\x02\n---\n#1E#\n",
+      std::string("#1E\0#\n", 6),
+      "#1E#\xf0\x9f\x98\x80\n",  // an emoji, valid UTF-8 but no map character
+      "#1E#\xed\xa0\x80\n",      // an encoded surrogate, which UTF-8 does not allow
+      "#1E#\xc0\xaf\n",          // an overlong form of '/'
+      "\xfe\xff title: x\n---\n#1E#\n",
+      "solution: RR\xc3\xa9\n---\n#1E#\n",  // a move that is a letter of another alphabet
+  };
+  for (const std::string& text : texts) {
+    LevelParseResult result = parseLevel(text, "odd.txt", 0);
+    const auto* error = std::get_if<LevelError>(&result);
+    ASSERT_NE(error, nullptr) << text.substr(0, 40);
+    const std::string line = error->text();
+    EXPECT_LT(line.size(), 140u) << line;
+    for (const char c : line) {
+      EXPECT_TRUE(c >= 0x20 && c < 0x7f)
+          << "raw byte " << int(static_cast<unsigned char>(c)) << " in: " << line;
+    }
+  }
+  LevelParseResult result = parseLevel(texts[0], "odd.txt", 0);
+  EXPECT_NE(std::get<LevelError>(result).reason.find("'kkkkkkkkkkkkkkkkkkkkkkkk...'"),
+            std::string::npos)
+      << std::get<LevelError>(result).text();
+  result = parseLevel("#1E#\xf0\x9f\x98\x80\n", "odd.txt", 0);
+  EXPECT_NE(std::get<LevelError>(result).reason.find("U+1F600"), std::string::npos)
+      << std::get<LevelError>(result).text();
 }
 
 TEST(LevelFile, FindsEachBoxPivotFromItsFootprint) {
