@@ -527,7 +527,9 @@ std::string ScriptDriver::dump() {
   }
 
   state["log"] = game_.services().takeLogLines();
-  return state.dump();
+  // Names, keys and log lines may hold any bytes a script or a file gave them; bytes that are
+  // not UTF-8 come out as U+FFFD rather than failing every later dump.
+  return state.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace app

@@ -99,6 +99,46 @@ TEST(Driver, RealtimeFramesKeepPaceWithTheClock) {
   EXPECT_EQ(game.engine().frameCount() - before, 15u);
 }
 
+TEST(Driver, TheDumpTakesAnyBytesTheGameHoldsAndAStoreWithABadKeyKeepsWorking) {
+  TempFolder folder;
+  const std::string level = folder.file("level-\xff.txt");
+  {
+    std::ofstream out(level, std::ios::binary);
+    out << "#####\n#1\xfe"
+           "E#\n#####\n";
+  }
+  const std::string script =
+      "settings \xff\xfe=3 ok=1\n"
+      "levelfile " +
+      level +
+      " 3\n"
+      "start\nframes 1\n"
+      "press \xc3\n"
+      "text levelnumber \x80\x81\n"
+      "dump\n";
+  for (int run = 0; run < 2; ++run) {
+    // The second run opens the store that the first one wrote the bad key into.
+    GameApp game(persistentIn(folder));
+    ScriptDriver driver(game);
+    std::istringstream lines(run == 0 ? script : "dump\n");
+    std::ostringstream out, errors;
+    ASSERT_TRUE(driver.run(lines, out, errors)) << errors.str();
+    const auto state = nlohmann::json::parse(out.str());
+    EXPECT_EQ(state["settings"]["\xef\xbf\xbd\xef\xbf\xbd"], 3) << out.str();
+    EXPECT_EQ(state["settings"]["ok"], 1);
+    if (run == 0) {
+      bool reported = false;
+      for (const auto& line : state["log"]) {
+        const std::string text = line.get<std::string>();
+        reported = reported || text.find(
+                                   "level-\xef\xbf\xbd.txt:2:3: unknown map character "
+                                   "'\\xfe'") != std::string::npos;
+      }
+      EXPECT_TRUE(reported) << state["log"].dump();
+    }
+  }
+}
+
 TEST(Driver, ReportsTheLineOfACommandItCannotCarryOut) {
   TempFolder folder;
   GameOptions options = persistentIn(folder);
