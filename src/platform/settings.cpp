@@ -7,10 +7,19 @@
 // a new store is started in its place. Anything else (a folder that cannot be opened, a file that
 // is locked or read-only) leaves the file alone, and the store carries on in memory only. Either
 // way exactly one log line says what happened.
+//
+// A store that opens but cannot be written (a read-only file, folder or file system, a full
+// disk) is read through a read-only connection instead, so the player keeps every setting. Values
+// set from then on are kept in memory and marked unsaved; each later write, and closing the store,
+// tries to open the file again and save them all. The failure is logged once, and so is the
+// first save that works again.
 #include "platform/settings.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -55,11 +64,40 @@ bool isSchemaFault(int resultCode) {
   return isDamage(resultCode) || (resultCode & 0xff) == SQLITE_ERROR;
 }
 
+// SQLite's reason for a failed call, in the player's words where the system said more than
+// SQLite does ("disk I/O error" is how SQLite reports a full disk while growing its journal).
+std::string reasonFor(sqlite3* db, int resultCode) {
+  const int primary = resultCode & 0xff;
+  const int system = db != nullptr && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
+                         ? sqlite3_system_errno(db)
+                         : 0;
+  if (primary == SQLITE_FULL || system == ENOSPC || system == EDQUOT) return "the disk is full";
+  if (system == EROFS) return "the file system is read-only";
+  if (primary == SQLITE_READONLY) return "the file or its folder is read-only";
+  std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+  if (system != 0) reason += " (" + std::generic_category().message(system) + ")";
+  return reason;
+}
+
+// Why the file at `path` or its folder cannot be written, or "" when nothing says so.
+std::string writeProblem(const std::string& path) {
+  const auto problem = [](int error, const char* what) -> std::string {
+    return error == EROFS ? "the file system is read-only" : what;
+  };
+  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
+    return problem(errno, "the file is read-only");
+  }
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK) != 0) return problem(errno, "its folder cannot be written");
+  return {};
+}
+
 OpenAttempt failure(sqlite3* db, int resultCode, bool schemaStatement = false) {
   OpenAttempt attempt;
   const bool damaged = schemaStatement ? isSchemaFault(resultCode) : isDamage(resultCode);
   attempt.outcome = damaged ? OpenOutcome::Damaged : OpenOutcome::Unopenable;
-  attempt.reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
+  attempt.reason = reasonFor(db, resultCode);
   return attempt;
 }
 
@@ -118,14 +156,23 @@ OpenAttempt openAndLoad(const std::string& path, sqlite3*& db,
   // SQLite quietly opens a write-protected file read-only; every later write would then fail.
   if (sqlite3_db_readonly(db, "main") == 1) {
     OpenAttempt attempt;
-    attempt.reason = "the file is read-only";
+    attempt.reason = writeProblem(path);
+    if (attempt.reason.empty()) attempt.reason = "the file is read-only";
     return attempt;
   }
+  // Where the file or its folder cannot be written, that is the reason, whatever SQLite says.
+  const auto unwritable = [&](int resultCode) {
+    OpenAttempt attempt = failure(db, resultCode);
+    if (attempt.outcome == OpenOutcome::Unopenable) {
+      if (std::string problem = writeProblem(path); !problem.empty()) attempt.reason = problem;
+    }
+    return attempt;
+  };
   // The first statement is the first to read the file, so this is where a foreign file shows.
-  if ((rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return failure(db, rc);
-  if ((rc = execute(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return failure(db, rc);
+  if ((rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return unwritable(rc);
+  if ((rc = execute(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return unwritable(rc);
   bool sound = false;
-  if ((rc = quickCheck(db, sound)) != SQLITE_OK) return failure(db, rc);
+  if ((rc = quickCheck(db, sound)) != SQLITE_OK) return unwritable(rc);
   if (!sound) {
     OpenAttempt attempt;
     attempt.outcome = OpenOutcome::Damaged;
@@ -151,6 +198,67 @@ OpenAttempt openAndLoad(const std::string& path, sqlite3*& db,
   OpenAttempt attempt;
   attempt.outcome = OpenOutcome::Opened;
   return attempt;
+}
+
+// A URI for SQLite naming `path`, whose characters with a meaning in URIs are escaped.
+std::string uriOf(const std::string& path) {
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kDigits[byte >> 4];
+      uri += kDigits[byte & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+// Reads every value of the store at `path` without writing anything: first as a plain reader,
+// which sees what a journal beside the file holds, then, where even that needs a file that cannot
+// be made (the shared-memory file of a WAL store in a read-only folder), as an unchanging file.
+bool loadReadOnly(const std::string& path, std::map<std::string, SettingsStore::Value>& values) {
+  const std::string names[] = {uriOf(path), uriOf(path) + "?immutable=1"};
+  for (const std::string& name : names) {
+    values.clear();
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
+      bool sound = false;
+      rc = quickCheck(db, sound);
+      if (rc == SQLITE_OK && !sound) rc = SQLITE_CORRUPT;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kSelectAll, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(statement)) == SQLITE_ROW) readRow(statement, values);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(db);
+    if (rc == SQLITE_DONE) return true;
+  }
+  values.clear();
+  return false;
+}
+
+// What stands at `path`, when it is something the store must not open ("is a link to a
+// device"), or "" for a regular file or nothing at all (SQLite makes the file).
+std::string notARegularFile(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  const bool link = S_ISLNK(status.st_mode);
+  if (link && ::stat(path.c_str(), &status) != 0) return "is a link to nothing";
+  if (S_ISREG(status.st_mode)) return {};
+  const char* kind = S_ISDIR(status.st_mode)                              ? "a folder"
+                     : S_ISFIFO(status.st_mode)                           ? "a FIFO"
+                     : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+                     : S_ISSOCK(status.st_mode)                           ? "a socket"
+                                                                          : "something else";
+  return std::string(link ? "is a link to " : "is ") + kind + ", not a regular file";
 }
 
 // Moves `from` to `to` when it exists; `error` is set only when an existing file did not move.
@@ -189,12 +297,31 @@ bool moveAside(const std::string& path, const std::string& damagedPath, std::str
 
 }  // namespace
 
-SettingsStore::SettingsStore(const std::string& path, Services& services) : services_(services) {
-  if (!path.empty()) openDatabase(path);
+SettingsStore::SettingsStore(const std::string& path, Services& services)
+    : services_(services), path_(path) {
+  if (path.empty() || refusedAsNotARegularFile(path)) return;
+  openDatabase(path);
 }
 
 SettingsStore::~SettingsStore() {
+  // A last chance for values that could not be saved when they were set.
+  if (!unsaved_.empty()) saveNow();
   closeDatabase();
+}
+
+bool SettingsStore::refusedAsNotARegularFile(const std::string& path) {
+  // SQLite would follow a link wherever it points and open a device or a FIFO like a file; the
+  // journal files beside the store are opened just the same.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const std::string file = path + suffix;
+    const std::string what = notARegularFile(file);
+    if (what.empty()) continue;
+    refused_ = true;
+    services_.warn("Settings store " + path + " is not opened: " + file + " " + what +
+                   "; settings are kept in memory only");
+    return true;
+  }
+  return false;
 }
 
 bool SettingsStore::openDatabase(const std::string& path) {
@@ -203,6 +330,13 @@ bool SettingsStore::openDatabase(const std::string& path) {
   closeDatabase();
   values_.clear();
   if (first.outcome == OpenOutcome::Unopenable) {
+    saveFailing_ = true;
+    if (loadReadOnly(path, values_)) {
+      services_.warn("Settings store " + path + " cannot be written (" + first.reason +
+                     "); its settings were read, and changes are kept for this session until "
+                     "they can be saved");
+      return false;
+    }
     services_.warn("Settings store " + path + " cannot be opened (" + first.reason +
                    "); settings are kept in memory only");
     return false;
@@ -211,6 +345,7 @@ bool SettingsStore::openDatabase(const std::string& path) {
   const std::string damagedPath = path + ".damaged";
   std::string moveFailure;
   if (!moveAside(path, damagedPath, moveFailure)) {
+    refused_ = true;
     services_.warn("Settings store " + path + " is damaged (" + first.reason +
                    ") and could not be moved aside (" + moveFailure +
                    "); settings are kept in memory only");
@@ -224,6 +359,7 @@ bool SettingsStore::openDatabase(const std::string& path) {
   }
   closeDatabase();
   values_.clear();
+  saveFailing_ = true;
   services_.warn("Settings store " + path + " is damaged; it was moved to " + damagedPath +
                  " but a new one could not be started (" + second.reason +
                  "); settings are kept in memory only");
@@ -253,38 +389,74 @@ float SettingsStore::getFloat(const std::string& key, float defaultValue) const 
 
 void SettingsStore::setInt(const std::string& key, int value) {
   values_[key] = value;
-  write(key, values_[key]);
+  write(key);
 }
 
 void SettingsStore::setFloat(const std::string& key, float value) {
   values_[key] = value;
-  write(key, values_[key]);
+  write(key);
 }
 
-void SettingsStore::write(const std::string& key, const Value& value) {
-  if (db_ == nullptr) return;
-  sqlite3_stmt* statement = nullptr;
-  int rc = sqlite3_prepare_v2(db_, kUpsert, -1, &statement, nullptr);
-  if (rc == SQLITE_OK) {
-    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (const int* integer = std::get_if<int>(&value)) {
-      sqlite3_bind_int(statement, 2, kKindInt);
-      sqlite3_bind_int64(statement, 3, *integer);
-    } else {
-      sqlite3_bind_int(statement, 2, kKindFloat);
-      sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(value)));
+void SettingsStore::write(const std::string& key) {
+  if (path_.empty() || refused_) return;
+  unsaved_.insert(key);
+  saveNow(&key);
+}
+
+void SettingsStore::saveNow(const std::string* key) {
+  std::string reason;
+  if (saveUnsaved(reason)) {
+    if (saveFailing_) {
+      services_.warn("Settings store " + path_ +
+                     " saves again; the settings of this session are saved");
+      saveFailing_ = false;
     }
-    rc = sqlite3_step(statement);
+    return;
   }
-  // The message must be taken before finalizing, which may reset it.
-  const std::string reason = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
-  sqlite3_finalize(statement);
-  if (rc == SQLITE_DONE) return;
-  // The connection stays open: a full disk or a passing lock may clear before the next write.
-  const char* file = sqlite3_db_filename(db_, "main");
-  services_.warn(std::string("Settings store ") + (file != nullptr ? file : "") +
-                 " could not save \"" + key + "\" (" + reason +
-                 "); the value is kept for this session");
+  // One line for the whole time that saving fails, however many writes it costs.
+  if (saveFailing_) return;
+  saveFailing_ = true;
+  services_.warn("Settings store " + path_ + " could not save " +
+                 (key ? "\"" + *key + "\"" : std::string("the settings")) + " (" + reason +
+                 "); settings are kept for this session and saved once the store takes them");
+}
+
+bool SettingsStore::saveUnsaved(std::string& reason) {
+  if (db_ == nullptr) {
+    // The file could not be written when it was opened, or a damaged one could not be replaced:
+    // try again from the start. What the file holds now does not replace the values in memory.
+    std::map<std::string, Value> onFile;
+    OpenAttempt attempt = openAndLoad(path_, db_, onFile);
+    if (attempt.outcome != OpenOutcome::Opened) {
+      closeDatabase();
+      reason = attempt.reason;
+      return false;
+    }
+  }
+  while (!unsaved_.empty()) {
+    const std::string& key = *unsaved_.begin();
+    const Value& value = values_.at(key);
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kUpsert, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      if (const int* integer = std::get_if<int>(&value)) {
+        sqlite3_bind_int(statement, 2, kKindInt);
+        sqlite3_bind_int64(statement, 3, *integer);
+      } else {
+        sqlite3_bind_int(statement, 2, kKindFloat);
+        sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(value)));
+      }
+      rc = sqlite3_step(statement);
+    }
+    // The reason must be taken before finalizing, which may reset it.
+    if (rc != SQLITE_DONE) reason = reasonFor(db_, rc);
+    sqlite3_finalize(statement);
+    // The connection stays open: a full disk or a passing lock may clear before the next write.
+    if (rc != SQLITE_DONE) return false;
+    unsaved_.erase(unsaved_.begin());
+  }
+  return true;
 }
 
 }  // namespace platform

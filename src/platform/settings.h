@@ -2,11 +2,16 @@
 //
 // Reads come from memory; every write goes through to the database at once (WAL journal,
 // synchronous=FULL), so a value survives the game being killed right after it was set. A store
-// that cannot be opened, or whose file is damaged, logs one line and carries on empty; a damaged
-// file is kept beside the new one as "<name>.damaged" so nothing the player had is destroyed.
+// whose file is damaged logs one line and carries on empty; a damaged file is kept beside the new
+// one as "<name>.damaged" so nothing the player had is destroyed. A store that can be read but
+// not written (a read-only file or folder, a full disk) is read all the same: saving then fails
+// with one log line, the values are kept for the session, and every later write tries again
+// until the values are saved. A path that is not a regular file (a link to a device, a FIFO) is
+// never opened.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -34,16 +39,29 @@ class SettingsStore {
   bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
   const std::map<std::string, Value>& all() const { return values_; }
+  // Whether the store has its file open for writing.
   bool persistent() const { return db_ != nullptr; }
+  // Whether values set in this session still wait to be saved.
+  bool hasUnsavedValues() const { return !unsaved_.empty(); }
 
  private:
+  bool refusedAsNotARegularFile(const std::string& path);
   bool openDatabase(const std::string& path);
-  void write(const std::string& key, const Value& value);
+  void write(const std::string& key);
+  // Saves the unsaved values and logs when saving starts or stops failing; `key` names the value
+  // that was just set, if any.
+  void saveNow(const std::string* key = nullptr);
+  // Writes every unsaved value; answers false with the reason when one could not be written.
+  bool saveUnsaved(std::string& reason);
   void closeDatabase();
 
   Services& services_;
+  std::string path_;
   sqlite3* db_ = nullptr;
   std::map<std::string, Value> values_;
+  std::set<std::string> unsaved_;  // set while saving failed, saved at the next chance
+  bool saveFailing_ = false;       // one line has said so; the next success says it is over
+  bool refused_ = false;           // the path is never opened
 };
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "app/script_driver.h"
 #include "support/playthrough.h"
+#include "support/private_mounts.h"
 
 namespace app {
 namespace {
@@ -97,6 +98,36 @@ TEST(Driver, RealtimeFramesKeepPaceWithTheClock) {
   play(game, "realtime 0.25");
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(240));
   EXPECT_EQ(game.engine().frameCount() - before, 15u);
+}
+
+TEST(Settings, InAFolderThatCannotBeWrittenThePlayersSettingsHoldWithOneLogLine) {
+  TempFolder folder;
+  {
+    GameApp game(persistentIn(folder));
+    play(game, "start\nframes 1\nclick music\nclick level.4\nframes 13");
+  }
+  const auto answer = testing_support::inPrivateMounts([&]() -> std::string {
+    testing_support::ChildChecks check;
+    if (!testing_support::mountReadOnly(folder.path()))
+      return "could not make the folder read-only";
+    GameApp game(persistentIn(folder));
+    check.expect(game.settings().getInt("Music") == 1, "music is on again");
+    check.expect(game.settings().getInt("LEVEL") == 4, "the level is forgotten");
+    ScriptDriver driver(game);
+    std::istringstream lines("start\nframes 1\nclick music\nclick music\nclick level.2\nframes 13");
+    std::ostringstream out, errors;
+    check.expect(driver.run(lines, out, errors), errors.str());
+    check.expect(game.engine().sceneName() == "Gameplay", "the level did not start");
+    check.expect(game.settings().getInt("LEVEL") == 2, "the chosen level is not kept");
+    int storeLines = 0;
+    for (const std::string& line : game.services().takeLogLines()) {
+      storeLines += line.find("Settings store") != std::string::npos;
+    }
+    check.expect(storeLines == 1, std::to_string(storeLines) + " lines about the store");
+    return check.failures();
+  });
+  if (!answer) GTEST_SKIP() << "this system gives a test no mount namespace";
+  EXPECT_EQ(*answer, "");
 }
 
 TEST(Driver, TheDumpTakesAnyBytesTheGameHoldsAndAStoreWithABadKeyKeepsWorking) {

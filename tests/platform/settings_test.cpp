@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "support/private_mounts.h"
 
 namespace platform {
 namespace {
@@ -236,6 +239,10 @@ struct DamagedFile {
   std::string bytes;
 };
 
+void PrintTo(const DamagedFile& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DamagedSettingsFileTest : public SettingsStoreTest,
                                 public ::testing::WithParamInterface<DamagedFile> {};
 
@@ -374,22 +381,203 @@ TEST_F(SettingsStoreTest, UnopenablePathGivesAWorkingStoreInMemoryWithOneLogLine
   EXPECT_TRUE(fs::is_empty(folder_ / "afolder"));
 }
 
-TEST_F(SettingsStoreTest, WriteThatFailsLaterLogsOneLineAndKeepsTheValueInMemory) {
+TEST_F(SettingsStoreTest, WritesThatFailLaterLogOneLineKeepTheValuesAndAreSavedOnceTheyCanBe) {
   auto store = open();
   store->setInt("level", 1);
   {
-    // Another program takes the table away, so the store's next write cannot land.
+    // Another program takes the table away, so the store's next writes cannot land.
     RawDatabase raw(path_);
     raw.run("DROP TABLE settings");
   }
   store->setInt("level", 2);
   EXPECT_EQ(store->getInt("level"), 2);
-  const std::vector<std::string> lines = services_.takeLogLines();
+  std::vector<std::string> lines = services_.takeLogLines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("level"), std::string::npos) << lines[0];
   store->setFloat("volume", 0.5f);
+  store->setInt("level", 3);
   EXPECT_EQ(store->getFloat("volume"), 0.5f);
-  EXPECT_EQ(services_.takeLogLines().size(), 1u);
+  EXPECT_TRUE(services_.takeLogLines().empty())
+      << "one line for the whole failure, not one a write";
+  EXPECT_TRUE(store->hasUnsavedValues());
+  {
+    RawDatabase raw(path_);
+    raw.run("CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
+  }
+  store->setInt("music", 1);
+  EXPECT_FALSE(store->hasUnsavedValues());
+  lines = services_.takeLogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("saves again"), std::string::npos) << lines[0];
+  store.reset();
+  auto reopened = open();
+  EXPECT_EQ(reopened->getInt("level"), 3);
+  EXPECT_EQ(reopened->getFloat("volume"), 0.5f);
+  EXPECT_EQ(reopened->getInt("music"), 1);
+}
+
+// Fills the file system of `folder` to the last byte with one file.
+bool fillDisk(const fs::path& folder) {
+  std::ofstream filler(folder / "filler", std::ios::binary);
+  const std::string block(4096, 'x');
+  for (int i = 0; i < 1 << 20 && filler.write(block.data(), block.size()); ++i) {
+  }
+  filler.close();
+  // Whatever is left is smaller than a block; take it byte by byte.
+  std::ofstream rest(folder / "filler-rest", std::ios::binary);
+  for (int i = 0; i < 8192 && rest.put('x') && rest.flush(); ++i) {
+  }
+  return fs::file_size(folder / "filler") > 0;
+}
+
+// The ways a store can become readable but not writable, and writable again.
+struct UnwritableStore {
+  const char* name;
+  bool onSmallDisk;  // the folder is a small file system of its own
+  bool blockOpened;  // the store is already open when saving starts to fail
+  std::function<bool(const fs::path&folder, const std::string&path)> block, unblock;
+  const char* reason;
+};
+
+void PrintTo(const UnwritableStore& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class UnwritableSettingsStoreTest : public SettingsStoreTest,
+                                    public ::testing::WithParamInterface<UnwritableStore> {};
+
+TEST_P(UnwritableSettingsStoreTest, IsReadAllTheSameFailsToSaveWithOneLineAndSavesAgainLater) {
+  const UnwritableStore& c = GetParam();
+  const auto answer = testing_support::inPrivateMounts([&]() -> std::string {
+    testing_support::ChildChecks check;
+    if (c.onSmallDisk && !testing_support::mountSmallDisk(folder_, 512)) return "no small disk";
+    {
+      auto store = open();
+      store->setInt("LEVEL", 4);
+      store->setInt("Music", 1);
+      store->setFloat("volume", 0.25f);
+    }
+    services_.takeLogLines();
+    std::unique_ptr<SettingsStore> store;
+    if (c.blockOpened) store = open();
+    if (!c.block(folder_, path_)) return "could not make the store unwritable";
+    if (!c.blockOpened) store = open();
+    check.expect(store->getInt("LEVEL") == 4, "LEVEL was not read");
+    check.expect(store->getInt("Music") == 1, "Music was not read");
+    check.expect(store->getFloat("volume") == 0.25f, "volume was not read");
+    store->setInt("LEVEL", 5);
+    store->setFloat("volume", 0.75f);
+    store->setInt("LEVEL", 6);
+    check.expect(store->getInt("LEVEL") == 6, "the new LEVEL is not kept");
+    check.expect(store->hasUnsavedValues(), "nothing waits to be saved");
+    std::vector<std::string> lines = services_.takeLogLines();
+    check.expect(lines.size() == 1,
+                 "not one line while saving fails: " + std::to_string(lines.size()));
+    for (const std::string& line : lines) {
+      check.expect(line.find(path_) != std::string::npos, "the line names no file: " + line);
+      check.expect(line.find(c.reason) != std::string::npos, "no reason in: " + line);
+    }
+    if (!c.unblock(folder_, path_)) return "could not make the store writable again";
+    store->setInt("vsMode", 1);
+    check.expect(!store->hasUnsavedValues(), "values still wait to be saved");
+    lines = services_.takeLogLines();
+    check.expect(lines.size() == 1 && lines[0].find("saves again") != std::string::npos,
+                 "no line saying that the store saves again");
+    store.reset();
+    auto reopened = open();
+    check.expect(reopened->getInt("LEVEL") == 6, "LEVEL was not saved");
+    check.expect(reopened->getFloat("volume") == 0.75f, "volume was not saved");
+    check.expect(reopened->getInt("vsMode") == 1, "vsMode was not saved");
+    check.expect(reopened->getInt("Music") == 1, "Music was lost");
+    return check.failures();
+  });
+  if (!answer) GTEST_SKIP() << "this system gives a test no mount namespace";
+  EXPECT_EQ(*answer, "");
+}
+
+bool freeDisk(const fs::path& folder, const std::string&) {
+  return fs::remove(folder / "filler") && fs::remove(folder / "filler-rest");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, UnwritableSettingsStoreTest,
+    ::testing::Values(
+        UnwritableStore{"ReadOnlyFolder", false, false,
+                        [](const fs::path& folder, const std::string&) {
+                          return testing_support::mountReadOnly(folder);
+                        },
+                        [](const fs::path& folder, const std::string&) {
+                          return testing_support::unmount(folder);
+                        },
+                        "read-only"},
+        UnwritableStore{
+            "ReadOnlyFile", false, false,
+            [](const fs::path&, const std::string& path) {
+              return testing_support::mountReadOnly(path);
+            },
+            [](const fs::path&, const std::string& path) { return testing_support::unmount(path); },
+            "read-only"},
+        UnwritableStore{"FullDisk", true, false,
+                        [](const fs::path& folder, const std::string&) { return fillDisk(folder); },
+                        freeDisk, "the disk is full"},
+        UnwritableStore{"DiskFillsWhileTheStoreIsOpen", true, true,
+                        [](const fs::path& folder, const std::string&) { return fillDisk(folder); },
+                        freeDisk, "the disk is full"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, ValuesThatCouldNotBeSavedAreSavedWhenTheStoreCloses) {
+  const auto answer = testing_support::inPrivateMounts([&]() -> std::string {
+    testing_support::ChildChecks check;
+    open()->setInt("LEVEL", 2);
+    if (!testing_support::mountReadOnly(folder_)) return "could not make the folder read-only";
+    {
+      auto store = open();
+      store->setInt("LEVEL", 7);
+      if (!testing_support::unmount(folder_)) return "could not make the folder writable";
+    }
+    check.expect(open()->getInt("LEVEL") == 7, "LEVEL was not saved at close");
+    return check.failures();
+  });
+  if (!answer) GTEST_SKIP() << "this system gives a test no mount namespace";
+  EXPECT_EQ(*answer, "");
+}
+
+TEST_F(SettingsStoreTest, AStoreThatIsALinkToAnythingButARegularFileIsNeverOpened) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* what;
+    const char* file;  // the store, or one of its journal files
+    fs::path target;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"store linked to a device", "settings.db", "/dev/zero", "is a link to a device"},
+      {"store linked to a FIFO", "settings.db", folder_ / "fifo", "is a link to a FIFO"},
+      {"store linked to a folder", "settings.db", "/", "is a link to a folder"},
+      {"store linked to nothing", "settings.db", folder_ / "gone", "is a link to nothing"},
+      {"journal linked to a device", "settings.db-wal", "/dev/null", "is a link to a device"},
+      {"shared memory linked to a device", "settings.db-shm", "/dev/zero", "is a link to a device"},
+  };
+  for (const Case& c : cases) {
+    const fs::path link = folder_ / c.file;
+    fs::create_symlink(c.target, link);
+    {
+      auto store = open();
+      EXPECT_FALSE(store->persistent()) << c.what;
+      store->setInt("LEVEL", 3);
+      EXPECT_EQ(store->getInt("LEVEL"), 3) << c.what;
+      const std::vector<std::string> lines = services_.takeLogLines();
+      ASSERT_EQ(lines.size(), 1u) << c.what;
+      EXPECT_NE(lines[0].find(link.string() + " " + c.reason), std::string::npos) << lines[0];
+    }
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(link), c.target) << c.what;
+    EXPECT_FALSE(fs::exists(folder_ / "gone")) << c.what << ": the link was followed";
+    fs::remove(link);
+    for (const char* other : {"settings.db", "settings.db-wal", "settings.db-shm"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / other))) << c.what << ": " << other;
+    }
+  }
 }
 
 }  // namespace
