@@ -130,6 +130,11 @@ void ScriptDriver::ensureStarted() {
 }
 
 void ScriptDriver::frame() {
+  if (frameLimit_ >= 0 && framesPlayed_ >= frameLimit_) {
+    throw std::runtime_error("the script plays more than " + std::to_string(frameLimit_) +
+                             " frames");
+  }
+  ++framesPlayed_;
   ensureStarted();
   game_.engine().runFrame(dt_);
 }

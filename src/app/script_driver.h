@@ -33,6 +33,9 @@ class ScriptDriver {
   void frame();
 
   float frameTime() const { return dt_; }
+  // Stops a script that would play more than `frames` frames in all with a script error (the
+  // fuzz target keeps every input short this way); unlimited by default.
+  void setFrameLimit(long long frames) { frameLimit_ = frames; }
 
  private:
   void ensureStarted();
@@ -40,6 +43,8 @@ class ScriptDriver {
   // Fingers on the canvas, as the window's touches and mouse reach it.
   platform::PointerRouter pointers_;
   float dt_ = 1.0f / 60.0f;
+  long long frameLimit_ = -1;
+  long long framesPlayed_ = 0;
 };
 
 }  // namespace app

@@ -1,0 +1,50 @@
+// Fuzzes the headless driver's script reader: any script must run to its end or stop with a
+// script error, never crash, and every state it dumps must be one line of valid JSON.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/game_app.h"
+#include "app/script_driver.h"
+
+namespace {
+
+// A scratch folder of this process for the data a run writes (the records file), emptied before
+// every input so that no input sees what another left.
+const std::string& scratchFolder() {
+  static const std::string folder = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "turnstile-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
+  }();
+  return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string folder = scratchFolder() + "/run";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  app::GameOptions options;
+  options.dataFolder = folder;
+  options.persistentSettings = false;
+  options.echoLog = false;
+  app::GameApp game(options);
+  app::ScriptDriver driver(game);
+  // Long enough for a level to be won, short enough for thousands of inputs a second.
+  driver.setFrameLimit(600);
+  std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
+  std::ostringstream out, errors;
+  driver.run(script, out, errors);
+  std::istringstream dumps(out.str());
+  for (std::string line; std::getline(dumps, line);) {
+    (void)nlohmann::json::parse(line);  // throws, and so fails the run, on anything but JSON
+  }
+  return 0;
+}
