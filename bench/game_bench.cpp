@@ -5,6 +5,7 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "bench_game.h"
@@ -66,6 +67,41 @@ void BM_LoadLevel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadLevel);
+
+// The largest map the reader takes, 256 x 256 cells of floor inside a wall, read and built.
+void BM_ReadAndBuildLargestMap(benchmark::State& state) {
+  std::string text;
+  for (int row = 0; row < 256; ++row) {
+    std::string line(256, row == 0 || row == 255 ? '#' : '.');
+    line.front() = line.back() = '#';
+    if (row == 1) line[1] = '1', line[2] = 'E';
+    text += line + "\n";
+  }
+  for (auto _ : state) {
+    game::LevelParseResult parsed = game::parseLevel(text, "largest.txt", 0);
+    benchmark::DoNotOptimize(game::buildLevelPrefab(std::get<game::LevelDefinition>(parsed)));
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ReadAndBuildLargestMap)->Unit(benchmark::kMillisecond);
+
+// A 60 KB file whose map has one row of 20,000 cells: refused where the row passes 256 cells,
+// before any row is padded to its width.
+void BM_RefuseMapWithOneHugeRow(benchmark::State& state) {
+  std::string text = "title: wide\n";
+  while (text.size() < 39000) text += "; " + std::string(98, '-') + "\n";
+  text += "---\n#1E.#\n#" + std::string(20000, '.') + "#\n#####\n";
+  for (auto _ : state) {
+    game::LevelParseResult parsed = game::parseLevel(text, "wide.txt", 0);
+    const auto* error = std::get_if<game::LevelError>(&parsed);
+    if (!error || error->reason.find("wider") == std::string::npos) {
+      state.SkipWithError("not refused as too wide");
+    }
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_RefuseMapWithOneHugeRow);
 
 // A figure walks a corridor of 40 cells, turning at each end, for 10,000 frames.
 void BM_FigureWalkingCorridor(benchmark::State& state) {
