@@ -168,9 +168,11 @@ void versus::LoadFile() {
   std::string text;
   if (exists) {
     services.log("File Exists");
-    std::optional<std::string> content = services.readText(path);
+    std::string whyNot;
+    std::optional<std::string> content = services.readText(path, &whyNot);
     if (!content) {
-      services.warn("The records file " + path + " cannot be read; the records stay as they were");
+      services.warn("The records file " + path + " cannot be read (" + whyNot +
+                    "); the records stay as they were");
       return;
     }
     text = std::move(*content);

@@ -124,6 +124,18 @@ TEST(RecordsLoad, AnEmptyFileChangesNothing) {
   EXPECT_TRUE(menu.log.saw("File versus.txt does not exist..."));
 }
 
+TEST(RecordsLoad, AFileTooLargeToBeARecordsFileChangesNothingAndSaysWhy) {
+  MenuRead menu;
+  writeFile(recordsPath(menu.play), countingFile(80) + std::string(2 * 1024 * 1024, '\n'));
+  versus& series = menu.open();
+  fillRecords(series, 7);
+  menu.readFileNow();
+  EXPECT_EQ(series.combination3[0], 7);
+  EXPECT_TRUE(menu.log.saw("The records file " + recordsPath(menu.play) +
+                           " cannot be read (it is larger than 1 MiB); the records stay as they "
+                           "were"));
+}
+
 TEST(RecordsLoad, DamagedLinesReadAsZeroAreLoggedAndTheFileIsLeftAsItWas) {
   MenuRead menu;
   std::vector<std::string> lines = splitRecordLines(countingFile(80));
