@@ -428,12 +428,16 @@ std::string ScriptDriver::dump() {
   state["figures"] = figures;
 
   if (game::MainManager* menu = engine.findObjectOfType<game::MainManager>()) {
-    state["menu"] = {{"no", menu->typedLevel()},
-                     {"vsMode", menu->vsMode},
-                     {"musicOffBool", menu->musicOffBool},
-                     {"musicOff", menu->musicOff && menu->musicOff->activeInHierarchy()},
-                     {"recordBreakText", shownText(menu->recordBreakText)},
-                     {"Break", menu->notification && menu->notification->getBool("Break")}};
+    state["menu"] = {
+        {"no", menu->typedLevel()},
+        {"vsMode", menu->vsMode},
+        {"musicOffBool", menu->musicOffBool},
+        {"musicOff", menu->musicOff && menu->musicOff->activeInHierarchy()},
+        {"recordBreakText", shownText(menu->recordBreakText)},
+        {"levelHint", menu->levelHint && menu->levelHint->gameObject().activeInHierarchy()
+                          ? menu->levelHint->text
+                          : std::string()},
+        {"Break", menu->notification && menu->notification->getBool("Break")}};
   } else {
     state["menu"] = nullptr;
   }

@@ -1,5 +1,6 @@
 #include "game/game_manager.h"
 
+#include <limits>
 #include <string>
 
 #include "game/grid.h"
@@ -151,7 +152,8 @@ void GameManager::frameTick() {
 
 void GameManager::Next() {
   platform::SettingsStore& settings = engine().settings();
-  if (lastOfGroup(no)) {
+  // The last level an int can name has no next one; it ends like the last of a group.
+  if (lastOfGroup(no) || no == std::numeric_limits<int>::max()) {
     engine().services().log("Next");
     engine().loadScene(kMainMenuScene);
     settings.setInt(kLevelKey, 0);

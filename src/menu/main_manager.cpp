@@ -40,6 +40,9 @@ void MainManager::LoadGame(int level) {
 }
 
 void MainManager::NoLoad(const std::string& text) {
+  // A new entry takes back what the line under the field said of the last one.
+  showLevelHint(false);
+  typedIsLevel_ = false;
   // A whole decimal number: an optional minus sign and at least one digit, nothing else.
   const bool negative = !text.empty() && text.front() == '-';
   const std::string_view digits = std::string_view(text).substr(negative ? 1 : 0);
@@ -56,11 +59,34 @@ void MainManager::NoLoad(const std::string& text) {
   for (char digit : digits) magnitude = std::min(magnitude * 10 + (digit - '0'), kFarBeyond);
   const long long level = (negative ? -magnitude : magnitude) - 1;
   no = static_cast<int>(std::clamp(level, kLowest, kHighest));
+  // Only a number that names a level the game has can be played; one clamped to the ends of
+  // the range names none.
+  typedIsLevel_ = level >= kLowest && level <= kHighest &&
+                  std::binary_search(levelNumbers.begin(), levelNumbers.end(), no);
 }
 
 void MainManager::LoadLevel() {
+  // An entry that names no level of the game starts nothing and says what to type instead.
+  if (!typedIsLevel_) {
+    showLevelHint(true);
+    return;
+  }
   engine().settings().setInt(kLevelKey, no);
   startRoutine(disable());
+}
+
+std::string MainManager::levelHintText() const {
+  if (levelNumbers.empty()) return "There is no level to play";
+  return "Type a level from 1 to " +
+         std::to_string(static_cast<long long>(levelNumbers.back()) + 1);
+}
+
+void MainManager::showLevelHint(bool shown) {
+  if (levelHint) {
+    levelHint->text = levelHintText();
+    levelHint->gameObject().setActive(shown);
+  }
+  if (levelCaption) levelCaption->setActive(!shown);
 }
 
 void MainManager::VsMode() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/graphics.h"
@@ -21,6 +22,12 @@ class MainManager : public platform::Behaviour {
   platform::Animator* notification = nullptr;
   platform::GameObject* musicOff = nullptr;  // shown while music is off
   bool musicOffBool = false;                 // music is on: the next press switches it off
+  // The levels the game has, in order, which a typed number must name; and the line by the
+  // level field that says what to type, shown in place of the field's caption when the entry
+  // names none.
+  std::vector<int> levelNumbers;
+  platform::Text* levelHint = nullptr;
+  platform::GameObject* levelCaption = nullptr;
 
   void start() override;
   void frameTick() override;
@@ -39,8 +46,14 @@ class MainManager : public platform::Behaviour {
   void MusicControl();
 
   int typedLevel() const { return no; }
+  // Whether the level field holds the number of a level the game has.
+  bool typedIsLevel() const { return typedIsLevel_; }
+  // "Type a level from 1 to N", N the last level as players count.
+  std::string levelHintText() const;
 
  private:
+  void showLevelHint(bool shown);
+  bool typedIsLevel_ = false;
   platform::Routine disable();
   // The record-break notice: starts the versus controller's menu start-up, then, 1.5 seconds
   // later, tells the player of the first series row on which a shared record now beats the

@@ -76,6 +76,12 @@ constexpr platform::Colour kSwitchOnColour{0.30f, 0.72f, 0.42f, 1.0f};
 constexpr platform::Colour kCardColour{0.13f, 0.15f, 0.20f, 1.0f};
 constexpr platform::Colour kNoticeColour{0.78f, 0.24f, 0.24f, 1.0f};
 using ui::kCaptionColour;
+constexpr platform::Colour kWarningColour{0.98f, 0.72f, 0.36f, 1.0f};
+
+// A level's number as players count, from 1; the last level an int can name still shows.
+std::string shownNumber(int number) {
+  return std::to_string(static_cast<long long>(number) + 1);
+}
 
 }  // namespace
 
@@ -151,7 +157,7 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
     GameObject* page = (*pages)[static_cast<std::size_t>(group)];
     place(ui::button(
               engine, "Level" + std::to_string(number), page, "level." + std::to_string(number),
-              std::to_string(number + 1), [&menu, number] { menu.LoadGame(number); },
+              shownNumber(number), [&menu, number] { menu.LoadGame(number); },
               inPar               ? kParColour
               : progress.finished ? kFinishedColour
                                   : ui::kButtonColour),
@@ -234,15 +240,16 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   }
 
   // A level typed by number.
-  place(ui::text(engine, "TypeCaption", &home, "Level number", kSmallestText,
-                 platform::TextAlign::Left),
-        &MenuLayout::typedCaption);
+  platform::Text& typedCaption = place(ui::text(engine, "TypeCaption", &home, "Level number",
+                                                kSmallestText, platform::TextAlign::Left),
+                                       &MenuLayout::typedCaption);
+  menu.levelCaption = &typedCaption.gameObject();
   GameObject& field = engine.createObject("LevelNumber", &home);
   field.addComponent<platform::UiRect>();
   place(field, &MenuLayout::typedField);
   auto& typed = field.addComponent<platform::TextField>();
   typed.id = "levelnumber";
-  typed.placeholder = "1 to " + std::to_string(numbers.empty() ? 1 : numbers.back() + 1);
+  typed.placeholder = "1 to " + shownNumber(numbers.empty() ? 0 : numbers.back());
   typed.onChanged.push_back([&menu](const std::string& text) { menu.NoLoad(text); });
   place(ui::button(engine, "LoadLevel", &home, "load", "Play", [&menu] { menu.LoadLevel(); }),
         &MenuLayout::typedPlay);
@@ -276,6 +283,21 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
     keyHint.colour = kCaptionColour;
     keyHint.keyboardOnly = true;
   }
+
+  // In the caption's place over the level field and its button, when the typed entry names no
+  // level: the rows under the field are the switches', and a small canvas has no room for one
+  // more.
+  menu.levelNumbers = numbers;
+  platform::Text& levelHint = place(ui::text(engine, "LevelHint", &home, menu.levelHintText(),
+                                             kSmallestText, platform::TextAlign::Left),
+                                    [](const MenuLayout& l) {
+                                      Rect line = l.typedCaption;
+                                      line.w = l.typedPlay.right() - line.x;
+                                      return line;
+                                    });
+  levelHint.colour = kWarningColour;
+  levelHint.gameObject().setActive(false);
+  menu.levelHint = &levelHint;
 
   // The record panel: the record of the chosen row, and the button that starts the series. Both
   // it and the loading panel must be findable when the menu starts.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -130,9 +131,16 @@ struct Outcome {
 
 TEST(Completion, FollowsTheLevelNumber) {
   const Outcome outcomes[] = {
-      {0, true, "Gameplay", 1},  {8, true, "Gameplay", 9},    {19, true, "MainMenu", 0},
-      {29, true, "MainMenu", 0}, {35, false, "Gameplay", 36}, {38, false, "Gameplay", 39},
-      {39, true, "MainMenu", 0}, {48, false, "Gameplay", 49}, {59, true, "MainMenu", 0},
+      {0, true, "Gameplay", 1},
+      {8, true, "Gameplay", 9},
+      {19, true, "MainMenu", 0},
+      {29, true, "MainMenu", 0},
+      {35, false, "Gameplay", 36},
+      {38, false, "Gameplay", 39},
+      {39, true, "MainMenu", 0},
+      {48, false, "Gameplay", 49},
+      {59, true, "MainMenu", 0},
+      {std::numeric_limits<int>::max(), false, "MainMenu", 0},  // no level after the last int
   };
   for (const Outcome& outcome : outcomes) {
     Playthrough play;

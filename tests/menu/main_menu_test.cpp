@@ -10,6 +10,7 @@
 
 #include "boxes/block.h"
 #include "game/grid.h"
+#include "platform/ui.h"
 #include "support/playthrough.h"
 #include "versus/versus.h"
 
@@ -49,62 +50,112 @@ TEST(MainMenu, ATypedNumberCountsFromOne) {
   EXPECT_EQ(play.engine().sceneName(), "Gameplay");
 }
 
-TEST(MainMenu, EveryTypedTextGivesADefinedLevelNumber) {
+TEST(MainMenu, EveryTypedTextGivesADefinedLevelNumberAndOnlyALevelTheGameHasStarts) {
   constexpr int kLowest = std::numeric_limits<int>::min();
   constexpr int kHighest = std::numeric_limits<int>::max();
   constexpr int kBefore = 4;  // "5" typed first
   struct Case {
     const char* typed;
-    int level;  // the number "LEVEL" gets, counted from 0
+    int level;   // the typed level number, counted from 0
+    bool plays;  // it names a level the game has, which Play starts
   };
   const Case cases[] = {
-      {"1", 0},
-      {"10", 9},
-      {"0", -1},
-      {"-1", -2},
-      {"2147483647", kHighest - 1},
-      {"2147483648", kHighest},
-      {"2147483649", kHighest},
-      {"99999999999999999999999999", kHighest},
-      {"-2147483647", kLowest},
-      {"-2147483648", kLowest},
-      {"-2147483649", kLowest},
-      {"-99999999999999999999999999", kLowest},
-      {"007", 6},
-      {"", kBefore},
-      {"abc", kBefore},
-      {"3x", kBefore},
-      {"-", kBefore},
-      {"+3", kBefore},
-      {" 3", kBefore},
-      {"3 ", kBefore},
-      {"0x10", kBefore},
-      {"1e3", kBefore},
-      {"--1", kBefore},
+      {"1", 0, true},
+      {"10", 9, true},
+      {"0", -1, false},
+      {"-1", -2, false},
+      {"2147483647", kHighest - 1, false},
+      {"2147483648", kHighest, false},
+      {"2147483649", kHighest, false},
+      {"99999999999999999999999999", kHighest, false},
+      {"-2147483647", kLowest, false},
+      {"-2147483648", kLowest, false},
+      {"-2147483649", kLowest, false},
+      {"-99999999999999999999999999", kLowest, false},
+      {"007", 6, true},
+      {"", kBefore, false},
+      {"abc", kBefore, false},
+      {"3x", kBefore, false},
+      {"-", kBefore, false},
+      {"+3", kBefore, false},
+      {" 3", kBefore, false},
+      {"3 ", kBefore, false},
+      {"0x10", kBefore, false},
+      {"1e3", kBefore, false},
+      {"--1", kBefore, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("typed '") + c.typed + "'");
     Playthrough play;
-    play.run("start\nframes 1\ntext levelnumber 5");
+    play.run("settings LEVEL=8\nstart\nframes 1\ntext levelnumber 5");
     platform::GameObject* field = play.engine().find("LevelNumber");
     ASSERT_NE(field, nullptr);
     field->getComponent<platform::TextField>()->setText(c.typed);
     EXPECT_EQ(menu(play).typedLevel(), c.level);
     play.run("click load\nframes 14");
-    EXPECT_EQ(play.game().settings().getInt("LEVEL"), c.level);
-    // A shipped level starts; any other number goes back to the menu and says why.
-    const bool shipped = play.game().levels().level(c.level) != nullptr;
     const json state = play.dump();
-    EXPECT_EQ(state["scene"], shipped ? "Gameplay" : "MainMenu");
-    if (!shipped) {
-      bool told = false;
-      for (const auto& line : state["log"]) {
-        told = told || line.get<std::string>().find("Level " + std::to_string(c.level) +
-                                                    " does not exist") != std::string::npos;
-      }
-      EXPECT_TRUE(told) << state["log"];
+    if (c.plays) {
+      EXPECT_EQ(state["scene"], "Gameplay");
+      EXPECT_EQ(play.game().settings().getInt("LEVEL"), c.level);
+      continue;
+    }
+    // Anything else starts nothing, stores nothing and says under the field what to type.
+    EXPECT_EQ(state["scene"], "MainMenu");
+    EXPECT_EQ(play.game().settings().getInt("LEVEL"), 8);
+    EXPECT_EQ(state["menu"]["levelHint"], menu(play).levelHintText());
+    for (const auto& line : state["log"]) {
+      EXPECT_EQ(line.get<std::string>().find("does not exist"), std::string::npos) << line;
     }
   }
+}
+
+TEST(MainMenu, TheLineUnderTheFieldSaysWhatToTypeUntilTheNextEntry) {
+  Playthrough play;
+  play.run("settings LEVEL=7\nstart\nframes 1");
+  const std::vector<int> numbers = play.game().levels().numbers();
+  ASSERT_FALSE(numbers.empty());
+  const std::string last = std::to_string(numbers.back() + 1);
+  const std::string hint = "Type a level from 1 to " + last;
+  const std::string past = std::to_string(numbers.back() + 2);
+  const std::vector<std::string> typed = {"", "3abc", "\xd9\xa3" /* an Arabic three */, past};
+  for (const std::string& entry : typed) {
+    play.run("text levelnumber " + entry);
+    // The driver's text command trims the words before the value; set it as typed.
+    for (platform::GameObject* object : play.engine().objects()) {
+      if (auto* field = object->getComponent<platform::TextField>()) field->setText(entry);
+    }
+    play.run("click load\nframes 14");
+    const json state = play.dump();
+    EXPECT_EQ(state["scene"], "MainMenu") << "'" << entry << "'";
+    EXPECT_EQ(state["menu"]["levelHint"], hint) << "'" << entry << "'";
+    EXPECT_EQ(state["settings"]["LEVEL"], 7) << "'" << entry << "'";
+    EXPECT_TRUE(play.engine().find("LevelHint")) << entry;
+    for (const auto& line : state["log"]) {
+      EXPECT_EQ(line.get<std::string>().find("does not exist"), std::string::npos) << line;
+    }
+  }
+  // A new entry takes the line back; one that names a level starts it.
+  play.run("text levelnumber " + last);
+  EXPECT_FALSE(play.engine().find("LevelHint"));
+  play.run("click load\nframes 14");
+  EXPECT_EQ(play.engine().sceneName(), "Gameplay");
+  EXPECT_EQ(play.game().settings().getInt("LEVEL"), numbers.back());
+}
+
+TEST(MainMenu, TheLastLevelAnIntCanNameIsShownWithoutOverflow) {
+  Playthrough play;
+  const int last = std::numeric_limits<int>::max();
+  ASSERT_FALSE(play.game().levels().loadText(last, "#1E#\n"));
+  play.run("start\nframes 1");
+  const platform::GameObject* field = play.engine().find("LevelNumber");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->getComponent<platform::TextField>()->placeholder, "1 to 2147483648");
+  EXPECT_EQ(menu(play).levelHintText(), "Type a level from 1 to 2147483648");
+  play.run("text levelnumber 2147483649\nclick load\nframes 14");
+  EXPECT_EQ(play.engine().sceneName(), "MainMenu") << "past the largest int is no level";
+  play.run("text levelnumber 2147483648\nclick load\nframes 14");
+  EXPECT_EQ(play.engine().sceneName(), "Gameplay");
+  EXPECT_EQ(play.game().settings().getInt("LEVEL"), last);
 }
 
 TEST(MainMenu, VersusModeOnKeepsItsSettingWhenALevelIsChosen) {
