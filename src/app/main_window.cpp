@@ -12,13 +12,13 @@
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
+#include "platform/desktop/frame_time.h"
 #include "platform/desktop/window.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 
 namespace {
 
-constexpr double kLongestFrameSeconds = 0.05;  // a stall is played as one slow frame, not a leap
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kQuietFramesBeforeRest = 2;      // frames without a change before the game rests
 constexpr double kRestingFrameSeconds = 0.25;  // how often a resting game still runs a frame
@@ -155,9 +155,10 @@ int playInWindow(app::GameApp& game, const CommandLine& line) {
       if (!open || !window.pumpEvents()) break;
     }
     const double frameStart = now();
-    const double elapsed = std::clamp(frameStart - lastFrame, 0.0, kLongestFrameSeconds);
+    // A stall, or a rest, is played as one slow frame, not a leap.
+    const float elapsed = platform::desktop::frameTimeFor(frameStart - lastFrame);
     lastFrame = frameStart;
-    engine.runFrame(static_cast<float>(elapsed));
+    engine.runFrame(elapsed);
     quietFrames = window.renderIfChanged() ? 0 : quietFrames + 1;
   }
   return 0;
