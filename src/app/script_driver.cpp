@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/script_words.h"
 #include "boxes/block.h"
 #include "boxes/footprint.h"
 #include "game/game_manager.h"
@@ -163,33 +164,26 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
   if (!(words >> command) || command.front() == '#') return;
   platform::Engine& engine = game_.engine();
 
-  const auto number = [&](const char* what) {
-    std::string word;
-    if (!(words >> word)) throw std::runtime_error(command + " needs " + what);
-    std::size_t used = 0;
-    double value = 0.0;
-    try {
-      value = std::stod(word, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used != word.size() || !std::isfinite(value)) {
-      throw std::runtime_error(command + ": '" + word + "' is not a number");
-    }
-    return value;
+  // The next word of the command, which it needs.
+  const auto word = [&](const char* what) {
+    std::string next;
+    if (!(words >> next)) throw std::runtime_error(command + " needs " + what);
+    return next;
   };
-  // A whole number within [lowest, highest]; converting a larger one would be undefined.
-  const auto integer = [&](const char* what, double lowest, double highest) {
-    const double value = number(what);
-    if (value != std::floor(value) || value < lowest || value > highest) {
-      throw std::runtime_error(command + ": " + what + " must be a whole number from " +
-                               std::to_string(static_cast<long long>(lowest)) + " to " +
-                               std::to_string(static_cast<long long>(highest)));
+  // Every command takes a fixed number of words; one more is a mistake in the script.
+  const auto noMoreWords = [&] {
+    if (std::string extra; words >> extra) {
+      throw std::runtime_error(command + " takes no more words, got '" + extra + "'");
     }
-    return static_cast<long long>(value);
   };
-  constexpr double kIntLowest = std::numeric_limits<int>::min();
-  constexpr double kIntHighest = std::numeric_limits<int>::max();
+  const auto whole = [&](const char* what, long long least, long long most) {
+    return wholeNumber(word(what), least, most, command + ": " + what);
+  };
+  const auto decimal = [&](const char* what, double least, double most) {
+    return decimalNumber(word(what), least, most, command + ": " + what);
+  };
+  constexpr long long kIntLowest = std::numeric_limits<int>::min();
+  constexpr long long kIntHighest = std::numeric_limits<int>::max();
   const auto rest = [&] {
     std::string remainder;
     std::getline(words, remainder);
@@ -205,36 +199,38 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
         throw std::runtime_error("settings expects KEY=VALUE, got '" + pair + "'");
       }
       const std::string key = pair.substr(0, equals), value = pair.substr(equals + 1);
-      std::size_t used = 0;
-      try {
-        if (value.find('.') != std::string::npos) {
-          const float parsed = std::stof(value, &used);
-          if (used == value.size()) game_.settings().setFloat(key, parsed);
-        } else {
-          const int parsed = std::stoi(value, &used);
-          if (used == value.size()) game_.settings().setInt(key, parsed);
-        }
-      } catch (const std::exception&) {
-        used = 0;
-      }
-      if (used != value.size()) {
-        throw std::runtime_error("settings: '" + value + "' is not a number");
+      const std::string what = "settings: the value of " + key;
+      if (value.find('.') != std::string::npos) {
+        constexpr double kLargestFloat = std::numeric_limits<float>::max();
+        game_.settings().setFloat(
+            key, static_cast<float>(decimalNumber(value, -kLargestFloat, kLargestFloat, what)));
+      } else {
+        game_.settings().setInt(
+            key, static_cast<int>(wholeNumber(value, kIntLowest, kIntHighest, what)));
       }
     }
   } else if (command == "seed") {
-    game_.services().seed(static_cast<unsigned>(
-        integer("a seed", 0, static_cast<double>(std::numeric_limits<unsigned>::max()))));
+    const auto seed = whole("a seed", 0, std::numeric_limits<std::uint32_t>::max());
+    noMoreWords();
+    game_.services().seed(static_cast<unsigned>(seed));
   } else if (command == "levelfile") {
-    std::string file;
-    if (!(words >> file)) throw std::runtime_error("levelfile needs a file");
+    const std::string file = word("a file");
     int index = 0;
-    if (std::string more; words >> more) index = std::stoi(more);
-    game_.levels().loadFile(index, file, game_.services());
+    if (std::string more; words >> more) {
+      index = static_cast<int>(wholeNumber(more, kIntLowest, kIntHighest, "levelfile: the level"));
+    }
+    noMoreWords();
+    // A file that cannot be read at all is a mistake in the script; one that reads but is no
+    // valid level is loaded as the game loads it (the level is not offered, the log says why).
+    const auto error = game_.levels().loadFile(index, file, game_.services());
+    if (error && error->line <= 0) throw std::runtime_error(error->text());
   } else if (command == "start") {
+    noMoreWords();
     ensureStarted();
   } else if (command == "level") {
+    const int level = static_cast<int>(whole("a level number", kIntLowest, kIntHighest));
+    noMoreWords();
     ensureStarted();
-    const int level = static_cast<int>(integer("a level number", kIntLowest, kIntHighest));
     game_.settings().setInt(game::kLevelKey, level);
     game_.settings().setInt(game::kVsModeKey, 0);
     engine.loadScene(game::kGameplayScene);
@@ -244,35 +240,39 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     if (!engine.hasScene(name)) throw std::runtime_error("no scene named '" + name + "'");
     engine.loadScene(name);
   } else if (command == "frames") {
-    const int count = static_cast<int>(integer("a number of frames", 0, kIntHighest));
-    for (int i = 0; i < count; ++i) frame();
+    const long long count = whole("a number of frames", 0, kMostFrames);
+    noMoreWords();
+    for (long long i = 0; i < count; ++i) frame();
   } else if (command == "dt") {
-    const double seconds = number("seconds");
-    if (seconds <= 0.0) throw std::runtime_error("dt must be positive");
-    dt_ = static_cast<float>(seconds);
+    const double frameTime = decimal("seconds", kShortestFrame, kLongestFrame);
+    noMoreWords();
+    dt_ = static_cast<float>(frameTime);
   } else if (command == "wait" || command == "realtime") {
-    const double seconds = number("seconds");
-    const double frames = std::ceil(seconds / dt_ - 1e-6);
-    if (frames < 0.0 || frames > kIntHighest) {
-      throw std::runtime_error(command + ": " + std::to_string(seconds) +
-                               " s is not a number of frames");
+    const double waited = decimal("seconds", 0.0, kMostFrames * kLongestFrame);
+    noMoreWords();
+    const double frames = std::ceil(waited / dt_ - 1e-6);
+    if (frames > kMostFrames) {
+      throw std::runtime_error(command + ": " + std::to_string(waited) + " s are more than " +
+                               std::to_string(kMostFrames) + " frames of " + std::to_string(dt_) +
+                               " s");
     }
-    const int count = static_cast<int>(frames);
+    const long long count = static_cast<long long>(frames);
     if (command == "wait") {
-      for (int i = 0; i < count; ++i) frame();
+      for (long long i = 0; i < count; ++i) frame();
     } else {
       // Frames paced by the clock, as in the window, so that transfers to and from the cloud
       // bucket (which run in real time) can end while the game plays.
       const auto begin = std::chrono::steady_clock::now();
-      for (int i = 0; i < count; ++i) {
+      for (long long i = 0; i < count; ++i) {
         frame();
-        std::this_thread::sleep_until(begin + std::chrono::duration<double>((i + 1) * dt_));
+        std::this_thread::sleep_until(
+            begin + std::chrono::duration<double>(static_cast<double>(i + 1) * dt_));
       }
     }
   } else if (command == "key" || command == "keydown" || command == "keyup") {
     ensureStarted();
-    std::string name;
-    words >> name;
+    const std::string name = word("a key");
+    noMoreWords();
     static const std::map<std::string, platform::Key> keys = {{"up", platform::Key::Up},
                                                               {"down", platform::Key::Down},
                                                               {"left", platform::Key::Left},
@@ -289,8 +289,8 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     }
   } else if (command == "press" || command == "release" || command == "click") {
     ensureStarted();
-    std::string alias;
-    if (!(words >> alias)) throw std::runtime_error(command + " needs a button");
+    const std::string alias = word("a button");
+    noMoreWords();
     const auto multi = kMultiTapAliases.find(alias);
     const std::vector<std::string> ids =
         multi != kMultiTapAliases.end() ? multi->second : std::vector<std::string>{alias};
@@ -316,13 +316,15 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     if (phase != "down" && phase != "move" && phase != "up") {
       throw std::runtime_error("touch down|move|up X Y [FINGER]");
     }
-    const float x = static_cast<float>(number("a canvas x"));
-    const float y = static_cast<float>(number("a canvas y"));
+    // Anywhere on the canvas or well off it, as a finger that slides out may be.
+    constexpr double kFarOff = 100000.0;
+    const float x = static_cast<float>(decimal("a canvas x", -kFarOff, kFarOff));
+    const float y = static_cast<float>(decimal("a canvas y", -kFarOff, kFarOff));
     std::int64_t finger = 0;
     if (std::string more; words >> more) {
-      std::istringstream word(more);
-      if (!(word >> finger) || !word.eof()) throw std::runtime_error("touch: a finger is a number");
+      finger = wholeNumber(more, 0, std::numeric_limits<std::int32_t>::max(), "touch: a finger");
     }
+    noMoreWords();
     const platform::PointerRouter::PointerId pointer{1, finger};
     if (phase == "down") {
       pointers_.down(pointer, x, y);
@@ -333,8 +335,9 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     }
   } else if (command == "canvas") {
     ensureStarted();
-    const float width = static_cast<float>(integer("a width", 100, 8192));
-    const float height = static_cast<float>(integer("a height", 100, 8192));
+    const float width = static_cast<float>(whole("a width", 100, 8192));
+    const float height = static_cast<float>(whole("a height", 100, 8192));
+    noMoreWords();
     engine.setCanvas({width, height});
   } else if (command == "text") {
     ensureStarted();
@@ -350,6 +353,7 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     if (state != "on" && state != "off") throw std::runtime_error("internet on|off");
     game_.services().setInternetReachable(state == "on");
   } else if (command == "dump") {
+    noMoreWords();
     ensureStarted();
     out << dump() << "\n";
     out.flush();

@@ -6,7 +6,8 @@
 //   press NAME   release NAME   click NAME   text NAME VALUE   internet on|off   dump
 //   touch down|move|up X Y [FINGER]   canvas WIDTH HEIGHT
 //
-// Blank lines and lines starting with '#' are skipped.
+// Blank lines and lines starting with '#' are skipped. Numbers are read strictly (see
+// script_words.h) and within the bounds below; a word more than a command takes is an error.
 #pragma once
 
 #include <iosfwd>
@@ -19,6 +20,12 @@ namespace app {
 
 class ScriptDriver {
  public:
+  // What a script may ask for: at most this many frames a command, and frame times that a real
+  // frame can have, from a tenth of a millisecond to a whole second (a phone that stalled).
+  static constexpr long long kMostFrames = 10'000'000;
+  static constexpr double kShortestFrame = 0.0001;
+  static constexpr double kLongestFrame = 1.0;
+
   explicit ScriptDriver(GameApp& game) : game_(game), pointers_(game.engine()) {}
 
   // Runs every command of `script`; dumps go to `out`. Answers false (after writing the error to
