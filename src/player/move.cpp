@@ -51,6 +51,13 @@ void Move::lateTick() {
   } else if (left) {
     up = down = right = false;
   }
+  // Which arrow was held before this frame: one held only since then is a new press.
+  const std::optional<Key> heldBefore = heldAtLastTick_;
+  heldAtLastTick_ = up      ? std::optional<Key>(Key::Up)
+                    : down  ? std::optional<Key>(Key::Down)
+                    : right ? std::optional<Key>(Key::Right)
+                    : left  ? std::optional<Key>(Key::Left)
+                            : std::nullopt;
   if (!finish) return;
 
   // The arrow keys reach a figure through the arrow buttons of its control set, which carry
@@ -59,7 +66,8 @@ void Move::lateTick() {
   // once the panel is gone.
   const bool halted = gameManager && gameManager->playHalted();
   const auto asked = [&] { return !halted && (up || down || left || right); };
-  if (input && asked()) stepCommand();
+  const bool stepStarted = input && asked();
+  if (stepStarted) stepCommand();
 
   GameObject& figure = gameObject();
   // A step into the exit takes the figure off the board at once: it does not travel on.
@@ -77,8 +85,13 @@ void Move::lateTick() {
   if (waitForBox) return;  // the box that carries it has not set off yet
   figure.setPosition(
       platform::moveTowards(figure.position(), destination, speed * engine().deltaTime()));
-  // A held button chains the next step without a pause.
-  if (samePosition(figure.position(), destination) && asked()) stepCommand();
+  // A held button chains the next step without a pause. A frame long enough to finish the step
+  // it started (a quarter second at walking speed) chains only for an arrow that was held
+  // before it: one press is one step, whatever the frame time.
+  const bool pressedInThisFrame = stepStarted && heldBefore != heldAtLastTick_;
+  if (samePosition(figure.position(), destination) && asked() && !pressedInThisFrame) {
+    stepCommand();
+  }
 }
 
 void Move::stepCommand() {

@@ -3,6 +3,8 @@
 // on to boxes and hurdle faces, and leaves through the exit.
 #pragma once
 
+#include <optional>
+
 #include "platform/behaviour.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -75,6 +77,9 @@ class Move : public platform::Behaviour {
   void setDirection(int value);
   platform::Routine stop();
   platform::Routine idle();
+  // The arrow held when the last late tick began (after only one was made to count), or none:
+  // a step that a press starts must not be chained again by that same press in the same tick.
+  std::optional<platform::Key> heldAtLastTick_;
 };
 
 }  // namespace game

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "support/engine_fixture.h"
@@ -43,6 +47,45 @@ TEST(Walking, AHeldButtonChainsStepsWithoutAPauseCountingEach) {
   play.frames(1);
   EXPECT_GT(position(play).y, 4.0f);
   EXPECT_EQ(direction(play), 0);
+}
+
+// A corridor of twelve free cells to the right of figure 1.
+constexpr const char* kLongCorridor =
+    "###############\n"
+    "#1............E\n"
+    "###############\n";
+
+TEST(Walking, OnePressIsOneStepWhateverTheFrameTime) {
+  const float frameTimes[] = {1.0f / 60.0f, 1.0f / 30.0f, 0.1f, 0.2f, 0.25f, 0.3f, 0.5f, 1.0f};
+  const char* presses[] = {"key right", "press player1.right\nframes 1\nrelease player1.right"};
+  for (const float dt : frameTimes) {
+    for (const char* press : presses) {
+      SCOPED_TRACE(std::string(press) + " at a frame time of " + std::to_string(dt));
+      Playthrough play;
+      play.startLevel(3, kLongCorridor);
+      play.run("dt " + std::to_string(dt) + "\n" + press);
+      play.run("wait 2");
+      EXPECT_EQ(position(play), (Vec3{2, 1}));
+      EXPECT_EQ(play.level()->countStep, 1);
+    }
+  }
+}
+
+TEST(Walking, AHeldArrowWalksOnAtWalkingSpeedWhateverTheFrameTime) {
+  for (const float dt : {1.0f / 60.0f, 0.1f, 0.25f, 0.5f}) {
+    SCOPED_TRACE("frame time " + std::to_string(dt));
+    Playthrough play;
+    play.startLevel(3, kLongCorridor);
+    play.run("dt " + std::to_string(dt) + "\npress player1.right\nwait 2");
+    // Four cells a second and at most one cell a frame, never more; a long frame may lose the
+    // first chain.
+    const int frames = static_cast<int>(std::ceil(2.0f / dt - 1e-6f));
+    const int steps = play.level()->countStep;
+    EXPECT_LE(steps, std::min(8, frames) + 1);
+    EXPECT_GE(steps, std::min(8, frames) - 1);
+    EXPECT_EQ(position(play).y, 1.0f);
+    EXPECT_LE(position(play).x, 1.0f + static_cast<float>(steps));
+  }
 }
 
 TEST(Walking, AHeldButtonAgainstAWallFacesItAndCountsNothing) {
