@@ -28,6 +28,10 @@ const std::string& scratchFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  // `realtime` waits for the wall clock between its frames, which only slows the fuzzer down;
+  // its words are read as those of `wait`, which is fuzzed.
+  if (text.find("realtime") != std::string::npos) return 0;
   const std::string folder = scratchFolder() + "/run";
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
@@ -39,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app::ScriptDriver driver(game);
   // Long enough for a level to be won, short enough for thousands of inputs a second.
   driver.setFrameLimit(600);
-  std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
+  std::istringstream script(text);
   std::ostringstream out, errors;
   driver.run(script, out, errors);
   std::istringstream dumps(out.str());
