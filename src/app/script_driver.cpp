@@ -217,7 +217,7 @@ void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
     const std::string file = word("a file");
     int index = 0;
     if (std::string more; words >> more) {
-      index = static_cast<int>(wholeNumber(more, kIntLowest, kIntHighest, "levelfile: the level"));
+      index = static_cast<int>(wholeNumber(more, 0, kIntHighest, "levelfile: the level"));
     }
     noMoreWords();
     // A file that cannot be read at all is a mistake in the script; one that reads but is no

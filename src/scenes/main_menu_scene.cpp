@@ -150,7 +150,9 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   }
   for (int number : numbers) {
     const int group = number / 10;
-    if (group >= groups) continue;
+    // Levels count from 0; a negative number, which only a test or a script can give a level,
+    // has no page to be shown on.
+    if (number < 0 || group >= groups) continue;
     const auto spot = static_cast<std::size_t>(number % 10);
     const LevelProgress progress = progressOf(settings, number);
     const bool inPar = progress.withinPar(levels.par(number));

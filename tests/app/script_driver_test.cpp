@@ -87,6 +87,7 @@ TEST(ScriptReader, NumbersAndWordsThatAreNotWhatACommandTakesAreErrorsOfTheirLin
       {"level 1 2", "level takes no more words, got '2'", 1},
       {"levelfile " + level + " 3abc", "levelfile: the level must be a whole number", 1},
       {"levelfile " + level + " 2147483648", "not '2147483648'", 1},
+      {"levelfile " + level + " -2", "levelfile: the level must be a whole number from 0 to", 1},
       {"levelfile " + level + " 1 2", "levelfile takes no more words, got '2'", 1},
       {"levelfile", "levelfile needs a file", 1},
       {"key up down", "key takes no more words, got 'down'", 1},

@@ -142,6 +142,17 @@ TEST(MainMenu, TheLineUnderTheFieldSaysWhatToTypeUntilTheNextEntry) {
   EXPECT_EQ(play.game().settings().getInt("LEVEL"), numbers.back());
 }
 
+TEST(MainMenu, ALevelWithANegativeNumberHasNoButtonAndBreaksNothing) {
+  Playthrough play;
+  ASSERT_FALSE(play.game().levels().loadText(-2, "#1E#\n"));
+  ASSERT_FALSE(play.game().levels().loadText(-13, "#1E#\n"));
+  play.run("start\nframes 2");
+  EXPECT_EQ(play.engine().sceneName(), "MainMenu");
+  EXPECT_FALSE(play.engine().find("Level-2"));
+  EXPECT_FALSE(play.engine().find("Level-13"));
+  EXPECT_TRUE(play.engine().find("Level0")) << "the shipped levels are still offered";
+}
+
 TEST(MainMenu, TheLastLevelAnIntCanNameIsShownWithoutOverflow) {
   Playthrough play;
   const int last = std::numeric_limits<int>::max();
