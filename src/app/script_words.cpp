@@ -1,7 +1,7 @@
 #include "app/script_words.h"
 
 #include <charconv>
-#include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -76,10 +76,12 @@ long long wholeNumber(std::string_view word, long long least, long long most,
 double decimalNumber(std::string_view word, double least, double most, const std::string& what) {
   const auto fail = [&] { refuse(word, what, "a number", shown(least), shown(most)); };
   if (!plainlyWritten(word, least < 0, true)) fail();
-  double value = 0.0;
-  const auto parsed =
-      std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::fixed);
-  if (parsed.ec != std::errc() || parsed.ptr != word.data() + word.size()) fail();
+  // Only digits, one point and a leading minus are left, which strtod reads alike in the "C"
+  // locale the game runs in (the browser build's library has no from_chars for doubles).
+  const std::string copy(word);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) fail();
   if (!(value >= least && value <= most)) fail();
   return value;
 }
