@@ -98,8 +98,16 @@ TEST_P(ShippedLevel, SolverProvesTheParTheFewestSteps) {
   EXPECT_EQ(static_cast<int>(stored->size()), *shipped.par) << "level " << GetParam();
 }
 
-TEST_P(ShippedLevel, WithSeveralFiguresOneCannotLeaveWhileTheOthersStandStill) {
-  if (figuresInLevel(GetParam()) == 1) GTEST_SKIP() << "one figure";
+// The shipped levels with several figures, which must need each other.
+std::vector<int> shippedNumbersWithSeveralFigures() {
+  std::vector<int> numbers = shippedNumbers();
+  std::erase_if(numbers, [](int number) { return figuresInLevel(number) == 1; });
+  return numbers;
+}
+
+class ShippedLevelWithSeveralFigures : public ShippedLevel {};
+
+TEST_P(ShippedLevelWithSeveralFigures, OneCannotLeaveWhileTheOthersStandStill) {
   const solver::BoardModel model(level());
   std::vector<int> stuck;
   for (int k = 0; k < model.figureCount(); ++k) {
@@ -165,11 +173,13 @@ TEST_P(ShippedLevel, SolverModelAgreesWithTheGameOnARandomWalk) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(shippedNumbers()),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "level_" + std::string(info.param < 10 ? "0" : "") +
-                                  std::to_string(info.param);
-                         });
+std::string levelName(const ::testing::TestParamInfo<int>& info) {
+  return "level_" + std::string(info.param < 10 ? "0" : "") + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(shippedNumbers()), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelWithSeveralFigures,
+                         ::testing::ValuesIn(shippedNumbersWithSeveralFigures()), levelName);
 
 // One run of a solution: `count` moves in one direction, or a press of the change button.
 struct SolutionRun {
