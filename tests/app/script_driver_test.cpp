@@ -20,15 +20,8 @@
 namespace app {
 namespace {
 
+using testing_support::headlessOptions;
 using testing_support::TempFolder;
-
-GameOptions inMemory(const TempFolder& folder) {
-  GameOptions options;
-  options.dataFolder = folder.path();
-  options.persistentSettings = false;
-  options.echoLog = false;
-  return options;
-}
 
 struct Outcome {
   bool ran = false;
@@ -101,7 +94,7 @@ TEST(ScriptReader, NumbersAndWordsThatAreNotWhatACommandTakesAreErrorsOfTheirLin
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    GameApp game(inMemory(folder));
+    GameApp game(headlessOptions(folder));
     const Outcome outcome = runScript(game, c.script);
     EXPECT_FALSE(outcome.ran);
     EXPECT_NE(outcome.errors.find("script line " + std::to_string(c.line) + ": "),
@@ -125,7 +118,7 @@ TEST(ScriptReader, NumbersAtTheEndsOfTheirRangesAreTaken) {
   };
   for (const std::string& script : scripts) {
     SCOPED_TRACE(script);
-    GameApp game(inMemory(folder));
+    GameApp game(headlessOptions(folder));
     const Outcome outcome = runScript(game, script);
     EXPECT_TRUE(outcome.ran) << outcome.errors;
   }
@@ -144,7 +137,7 @@ TEST(ScriptReader, AFileThatCannotBeReadIsAnErrorAndABrokenLevelIsLoadedAsTheGam
       {"/dev/zero", "it is a device, not a regular file"},
   };
   for (const Unreadable& u : unreadable) {
-    GameApp game(inMemory(folder));
+    GameApp game(headlessOptions(folder));
     const Outcome outcome = runScript(game, "levelfile " + u.file + " 3\nframes 1");
     EXPECT_FALSE(outcome.ran) << u.file;
     EXPECT_NE(
@@ -155,13 +148,13 @@ TEST(ScriptReader, AFileThatCannotBeReadIsAnErrorAndABrokenLevelIsLoadedAsTheGam
   if (::geteuid() != 0) {  // root reads whatever it likes
     std::ofstream(folder.file("secret.txt")) << "#1E#\n";
     ASSERT_EQ(::chmod(folder.file("secret.txt").c_str(), 0), 0);
-    GameApp game(inMemory(folder));
+    GameApp game(headlessOptions(folder));
     const Outcome outcome = runScript(game, "levelfile " + folder.file("secret.txt"));
     EXPECT_FALSE(outcome.ran);
     EXPECT_NE(outcome.errors.find("permission denied"), std::string::npos) << outcome.errors;
   }
 
-  GameApp game(inMemory(folder));
+  GameApp game(headlessOptions(folder));
   const Outcome outcome =
       runScript(game, "levelfile " + folder.file("broken.txt") + " 3\nstart\nframes 1\ndump");
   EXPECT_TRUE(outcome.ran) << outcome.errors;

@@ -10,11 +10,12 @@
 namespace app {
 namespace {
 
+using testing_support::headlessOptions;
 using testing_support::TempFolder;
 
 class Replay : public ::testing::Test {
  protected:
-  Replay() : game_(options()) {}
+  Replay() : game_(headlessOptions(folder_)) {}
 
   void level(int number, const std::string& text) {
     const auto error = game_.levels().loadText(number, text);
@@ -24,13 +25,6 @@ class Replay : public ::testing::Test {
   GameApp& game() { return game_; }
 
  private:
-  GameOptions options() {
-    GameOptions options;
-    options.dataFolder = folder_.path();
-    options.persistentSettings = false;
-    options.echoLog = false;
-    return options;
-  }
   TempFolder folder_;
   GameApp game_;
 };

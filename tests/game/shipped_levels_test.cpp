@@ -21,6 +21,7 @@
 namespace game {
 namespace {
 
+using testing_support::headlessOptions;
 using testing_support::json;
 using testing_support::Playthrough;
 using testing_support::TempFolder;
@@ -40,7 +41,7 @@ std::vector<int> shippedNumbers() {
 
 class ShippedLevel : public ::testing::TestWithParam<int> {
  protected:
-  ShippedLevel() : game_(options()) {}
+  ShippedLevel() : game_(headlessOptions(folder_)) {}
 
   const LevelDefinition& level() {
     const LevelDefinition* found = game_.levels().definition(GetParam());
@@ -50,13 +51,6 @@ class ShippedLevel : public ::testing::TestWithParam<int> {
   app::GameApp& game() { return game_; }
 
  private:
-  app::GameOptions options() {
-    app::GameOptions options;
-    options.dataFolder = folder_.path();
-    options.persistentSettings = false;
-    options.echoLog = false;
-    return options;
-  }
   TempFolder folder_;
   app::GameApp game_;
 };

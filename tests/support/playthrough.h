@@ -48,11 +48,23 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// A game for tests in `folder`: settings kept in memory, the log not echoed, and offline unless
+// given a bucket (never the bucket the environment or the build names).
+inline app::GameOptions headlessOptions(const TempFolder& folder,
+                                        platform::CloudConfig cloud = {}) {
+  app::GameOptions options;
+  options.dataFolder = folder.path();
+  options.persistentSettings = false;
+  options.echoLog = false;
+  options.cloud = std::move(cloud);
+  return options;
+}
+
 class Playthrough {
  public:
   // Offline unless given a bucket.
   explicit Playthrough(platform::CloudConfig cloud = {})
-      : game_(options(folder_, std::move(cloud))), driver_(game_) {}
+      : game_(headlessOptions(folder_, std::move(cloud))), driver_(game_) {}
 
   // Replaces level `number` with an inline map and starts it, ready for input.
   void startLevel(int number, const std::string& text) {
@@ -87,15 +99,6 @@ class Playthrough {
   game::Move& move(int k) { return *figure(k)->getComponent<game::Move>(); }
 
  private:
-  static app::GameOptions options(const TempFolder& folder, platform::CloudConfig cloud) {
-    app::GameOptions options;
-    options.dataFolder = folder.path();
-    options.persistentSettings = false;
-    options.echoLog = false;
-    // Never the bucket the environment or the build names.
-    options.cloud = std::move(cloud);
-    return options;
-  }
   TempFolder folder_;
   app::GameApp game_;
   app::ScriptDriver driver_;

@@ -17,6 +17,7 @@
 namespace solver {
 namespace {
 
+using testing_support::headlessOptions;
 using testing_support::TempFolder;
 
 std::string cellText(int x, int y) {
@@ -60,7 +61,8 @@ std::string describe(const app::BoardObservation& seen) {
 
 class GameSearch {
  public:
-  GameSearch(int number, const std::string& text) : number_(number), game_(options()) {
+  GameSearch(int number, const std::string& text)
+      : number_(number), game_(headlessOptions(folder())) {
     const auto error = game_.levels().loadText(number, text);
     if (error) ADD_FAILURE() << error->text();
   }
@@ -83,13 +85,6 @@ class GameSearch {
   }
 
  private:
-  static app::GameOptions options() {
-    app::GameOptions options;
-    options.dataFolder = folder().path();
-    options.persistentSettings = false;
-    options.echoLog = false;
-    return options;
-  }
   static TempFolder& folder() {
     static TempFolder shared;
     return shared;
