@@ -25,6 +25,7 @@ using testing_support::filesIn;
 using testing_support::putAndWait;
 using testing_support::readWholeFile;
 using testing_support::TempFolder;
+using testing_support::unionOfLines;
 using testing_support::uploadAndWait;
 using testing_support::writeWholeFile;
 
@@ -202,26 +203,6 @@ TEST_F(S3ClientOnARealBucket, ASlowAnswerWithinTheTimeoutStillReplacesTheFileAnd
   EXPECT_NE(late.description.find("timed out"), std::string::npos) << late.description;
   EXPECT_EQ(readWholeFile(records), "shared records");
   EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"versus.txt"});
-}
-
-// Keeps every line of both texts once, in order of first sight.
-std::string unionOfLines(const std::string& bucket, const std::string& local) {
-  std::vector<std::string> lines;
-  for (const std::string* text : {&bucket, &local}) {
-    std::size_t start = 0;
-    while (start < text->size()) {
-      std::size_t end = text->find('\n', start);
-      if (end == std::string::npos) end = text->size();
-      const std::string line = text->substr(start, end - start);
-      if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end()) {
-        lines.push_back(line);
-      }
-      start = end + 1;
-    }
-  }
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\n";
-  return joined;
 }
 
 TEST_F(S3ClientOnARealBucket, MergedUploadsFromTwoDevicesAtTheSameMomentKeepBoth) {

@@ -32,6 +32,7 @@ using testing_support::filesIn;
 using testing_support::putAndWait;
 using testing_support::readWholeFile;
 using testing_support::TempFolder;
+using testing_support::unionOfLines;
 using testing_support::writeWholeFile;
 using Clock = std::chrono::steady_clock;
 
@@ -303,24 +304,6 @@ TEST(S3Client, ShutdownCancelsTheRunningAndTheWaitingTransfers) {
   EXPECT_TRUE(late->cancelled);
   EXPECT_EQ(readWholeFile(records), kOldRecords);
   EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"versus.txt"});
-}
-
-// A merge that keeps every line of both texts, once each, in order of first sight.
-std::string unionOfLines(const std::string& bucket, const std::string& local) {
-  std::vector<std::string> lines;
-  for (const std::string* text : {&bucket, &local}) {
-    std::size_t start = 0;
-    while (start < text->size()) {
-      std::size_t end = text->find('\n', start);
-      if (end == std::string::npos) end = text->size();
-      const std::string line = text->substr(start, end - start);
-      if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
-      start = end + 1;
-    }
-  }
-  std::string joined;
-  for (const std::string& line : lines) joined += line + "\n";
-  return joined;
 }
 
 TEST(S3ClientMergedUpload, AnUploadOvertakenByAnotherMergesAgainWithTheNewerVersion) {

@@ -1,5 +1,5 @@
-// Waiting in tests for cloud completions that arrive on the client's own thread, and reading
-// the files a transfer left behind.
+// Waiting in tests for cloud completions that arrive on the client's own thread, reading the
+// files a transfer left behind, and a merge for merged uploads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -115,6 +115,26 @@ inline std::vector<std::string> filesIn(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A merge for merged uploads: every non-empty line of both texts once, in order of first sight.
+inline std::string unionOfLines(const std::string& bucket, const std::string& local) {
+  std::vector<std::string> lines;
+  for (const std::string* text : {&bucket, &local}) {
+    std::size_t start = 0;
+    while (start < text->size()) {
+      std::size_t end = text->find('\n', start);
+      if (end == std::string::npos) end = text->size();
+      const std::string line = text->substr(start, end - start);
+      if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end()) {
+        lines.push_back(line);
+      }
+      start = end + 1;
+    }
+  }
+  std::string joined;
+  for (const std::string& line : lines) joined += line + "\n";
+  return joined;
 }
 
 }  // namespace testing_support
