@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/services.h"
+#include "platform/slots.h"
 #include "platform/ui.h"
 #include "platform/ui_layers.h"
 
@@ -65,14 +66,7 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
 }
 
 GameObject& Engine::create(std::string name, const std::string* tag, GameObject* parent) {
-  std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  const std::uint32_t index = takeSlot(slots_, freeSlots_);
   Slot& slot = slots_[index];
   unpoison(slot);
   slot.object =

@@ -7,6 +7,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/engine.h"
+#include "platform/slots.h"
 
 namespace platform {
 
@@ -173,14 +174,7 @@ class Physics::Grid {
     for (int x = range.x0; x <= range.x1; ++x) {
       for (int y = range.y0; y <= range.y1; ++y) {
         std::uint32_t& head = bucket(bucketKey(x, y));
-        std::uint32_t listing;
-        if (!freeListings_.empty()) {
-          listing = freeListings_.back();
-          freeListings_.pop_back();
-        } else {
-          listing = static_cast<std::uint32_t>(listings_.size());
-          listings_.emplace_back();
-        }
+        const std::uint32_t listing = takeSlot(listings_, freeListings_);
         listings_[listing] = {slot, head};
         head = listing;
       }
@@ -351,14 +345,7 @@ void Physics::clear() {
 
 void Physics::add(BoxCollider2D& collider) {
   collider.serial_ = nextSerial_++;
-  std::uint32_t slot;
-  if (!freeSlots_.empty()) {
-    slot = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(entries_.size());
-    entries_.emplace_back();
-  }
+  const std::uint32_t slot = takeSlot(entries_, freeSlots_);
   Entry& entry = entries_[slot];
   // A reused slot may still wait in dirty_ or moved_; its flags say so and are kept.
   const bool dirty = entry.dirty, moved = entry.moved;

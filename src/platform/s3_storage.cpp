@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_writes.h"
+
 namespace platform {
 
 namespace {
@@ -70,16 +72,7 @@ class FileSink final : public BodySink {
  public:
   explicit FileSink(int descriptor) : descriptor_(descriptor) {}
   bool write(const char* data, std::size_t bytes) override {
-    while (bytes > 0) {
-      const ssize_t written = ::write(descriptor_, data, bytes);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += written;
-      bytes -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return writeAll(descriptor_, data, bytes);
   }
 
  private:

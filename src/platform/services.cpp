@@ -20,25 +20,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/file_writes.h"
+
 namespace platform {
 
 namespace {
-
-// Writes all of `text` to `fd`, retrying short writes and interruptions.
-bool writeAll(int fd, std::string_view text) {
-  const char* next = text.data();
-  std::size_t remaining = text.size();
-  while (remaining > 0) {
-    const ssize_t written = ::write(fd, next, remaining);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    next += written;
-    remaining -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 // A name for the temporary file beside `target` that no other writer (another thread of this
 // process, or another process) picks at the same moment.
@@ -167,7 +153,7 @@ bool Services::writeText(const std::string& path, std::string_view text) const {
   if (fd < 0) return false;
   // The data must be on disk before the rename makes it the file, or a crash could expose an
   // empty or partial file under the target's name.
-  const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+  const bool written = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
     ::unlink(temporary.c_str());
