@@ -3,7 +3,8 @@
 # prints the folder of the page: index.html with the game's code and data beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh >&2
+# The web compiler comes before the first configure: the toolchain file is emscripten's own.
+tools/install-deps.sh emscripten dpkg-dev tcl ninja-build >&2
 # The size of the page matters more on a phone than the last bit of speed.
 cmake -S . -B build-web -DTURNSTILE_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel > /dev/null
 cmake --build build-web -j"${TURNSTILE_JOBS:-$(nproc)}" >&2
