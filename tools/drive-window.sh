@@ -3,14 +3,14 @@
 # into level 1, a held swipe on the board to the right, then a slide on the arrow pad from the
 # down arrow onto the left one, which walks the figure into the exit. Writes a picture of the
 # screen after each stage to the folder given (default build/drive), to be looked at.
-# Needs Xvfb, xdotool, xwd and netpbm (Debian: xvfb xdotool x11-apps netpbm); installs nothing.
+# Installs what it needs (Xvfb, xdotool, xwd and netpbm) and builds the game first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/drive}
 mkdir -p "$out"
-for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
-  command -v "$tool" > /dev/null || { echo "drive-window: $tool is missing" >&2; exit 1; }
-done
+tools/install-deps.sh xvfb xdotool x11-apps netpbm >&2
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build --target turnstile -j"$(nproc)" >&2
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
 xvfb=$!
