@@ -8,9 +8,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/drive}
 mkdir -p "$out"
-tools/install-deps.sh xvfb xdotool x11-apps netpbm >&2
+tools/install-deps.sh xvfb xdotool x11-apps netpbm python3 >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build --target turnstile -j"$(nproc)" >&2
+cmake --build build --target turnstile turnstile-sim -j"$(nproc)" >&2
+
+# Where to tap, from the game's own layout at the window's canvas (540 x 960): the centres of the
+# level 1 button, the board and the two arrows, as the headless driver reports them.
+read -r level_x level_y board_x board_y down_x down_y left_x left_y < <(
+  printf 'start\nframes 2\ndump\nlevel 0\nframes 30\ndump\n' | build/turnstile-sim |
+    python3 -c '
+import json, sys
+menu, level = (json.loads(line) for line in sys.stdin)
+def centre(box): return "%d %d" % (box[0] + box[2] / 2, box[1] + box[3] / 2)
+print(centre(menu["buttons"]["level.0"]["box"]), centre(level["board"]),
+      centre(level["buttons"]["player1.down"]["box"]),
+      centre(level["buttons"]["player1.left"]["box"]))')
 display=:$((90 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x1024x24 > /dev/null 2>&1 &
 xvfb=$!
@@ -41,18 +53,21 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 at() { xdotool mousemove --window "$window" $(($1 * WIDTH / 540)) $(($2 * HEIGHT / 960)); }
 shot() { xwd -root -silent | xwdtopnm 2> /dev/null | pnmtopng > "$out/$1.png"; }
 shot 1-menu
-at 60 212 && xdotool click 1  # the button of level 1
+at "$level_x" "$level_y" && xdotool click 1  # the button of level 1
 sleep 1
 shot 2-level
-at 270 360 && xdotool mousedown 1  # on the board, then a swipe to the right, held
-for step in 1 2 3 4 5 6; do at $((270 + step * 10)) 361; sleep 0.05; done
+at "$board_x" "$board_y" && xdotool mousedown 1  # on the board, then a swipe to the right, held
+for step in 1 2 3 4 5 6; do at $((board_x + step * 10)) $((board_y + 1)); sleep 0.05; done
 sleep 1.5
 xdotool mouseup 1
 sleep 0.5
 shot 3-after-swipe
-at 176 904 && xdotool mousedown 1  # the down arrow, then a slide onto the left arrow
+at "$down_x" "$down_y" && xdotool mousedown 1  # the down arrow, then a slide onto the left arrow
 sleep 0.6
-for step in 1 2 3 4 5; do at $((176 - step * 22)) $((904 - step * 19)); sleep 0.03; done
+for step in 1 2 3 4 5; do
+  at $((down_x + (left_x - down_x) * step / 5)) $((down_y + (left_y - down_y) * step / 5))
+  sleep 0.03
+done
 sleep 2.2
 xdotool mouseup 1
 sleep 0.8

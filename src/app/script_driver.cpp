@@ -409,11 +409,20 @@ std::string ScriptDriver::dump() {
     if (object->getComponent<platform::Panel>())
       panels[object->name()] = object->activeInHierarchy();
     if (auto* button = object->getComponent<platform::Button>()) {
-      buttons[button->id] = {{"shown", object->activeInHierarchy()},
-                             {"interactable", button->interactable}};
+      json& entry = buttons[button->id] = {{"shown", object->activeInHierarchy()},
+                                           {"interactable", button->interactable}};
+      // Where a finger would tap it, in the canvas's logical pixels (scripts that drive a real
+      // window find the button there).
+      if (const auto* rect = object->getComponent<platform::UiRect>())
+        entry["box"] = {rect->x, rect->y, rect->w, rect->h};
     }
   }
   state["panels"] = panels;
+  // The board's area, where a swipe walks the steered figure (in a level only).
+  const GameObject* board = engine.find("Board");
+  const auto* boardRect = board != nullptr ? board->getComponent<platform::UiRect>() : nullptr;
+  if (boardRect != nullptr)
+    state["board"] = {boardRect->x, boardRect->y, boardRect->w, boardRect->h};
   state["buttons"] = buttons;
 
   json figures = json::array();
