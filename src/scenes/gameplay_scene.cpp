@@ -216,24 +216,35 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
             &GameplayLayout::pause);
   pauseButton.shortcut = platform::Key::Escape;
 
-  // Undo asks before it takes a move back.
+  // Undo asks before it takes a move back. Nothing moves while it asks, and, as under the pause
+  // panel, the level's clock stands too.
   GameObject& undoScreen =
       place(ui::panel(engine, "UndoScreen", &canvas), &GameplayLayout::canvasRect);
-  platform::Button& undoButton =
-      place(ui::button(
-                engine, "UndoButton", &canvas, "undo", "Undo",
-                [&undoScreen] { undoScreen.setActive(true); }, ui::kQuietButtonColour),
-            &GameplayLayout::undo);
+  platform::Button& undoButton = place(ui::button(
+                                           engine, "UndoButton", &canvas, "undo", "Undo",
+                                           [&level, &undoScreen] {
+                                             level.PauseTimer();
+                                             undoScreen.setActive(true);
+                                           },
+                                           ui::kQuietButtonColour),
+                                       &GameplayLayout::undo);
   level.undoButton = &undoButton.gameObject();
   level.undoScreen = &undoScreen;
   place(ui::text(engine, "Question", &undoScreen, "Take back the last push?", 30.0f),
         &GameplayLayout::undoQuestion);
   place(ui::button(engine, "Confirm", &undoScreen, "undo.confirm", "Undo",
-                   [&level] { level.UndoGame(); }),
+                   [&level] {
+                     level.UndoGame();
+                     level.StartTimer();
+                   }),
         &GameplayLayout::undoConfirm);
   place(ui::button(
             engine, "Cancel", &undoScreen, "undo.cancel", "Cancel",
-            [&undoScreen] { undoScreen.setActive(false); }, ui::kQuietButtonColour),
+            [&level, &undoScreen] {
+              undoScreen.setActive(false);
+              level.StartTimer();
+            },
+            ui::kQuietButtonColour),
         &GameplayLayout::undoCancel);
   undoScreen.setActive(false);
 

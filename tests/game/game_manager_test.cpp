@@ -122,6 +122,29 @@ TEST(Timer, PauseHoldsTheTimeAndResumeGoesOnFromIt) {
   EXPECT_NEAR(play.level()->timercheck, paused["level"]["timercheck"].get<float>() + 1.0f, 1e-4);
 }
 
+TEST(Timer, TheClockStandsWhileThePausePanelOrTheUndoQuestionIsShown) {
+  struct Case {
+    const char* name;
+    const char* close;  // the button that ends the panel
+  };
+  const Case cases[] = {{"the pause panel", "resume"},
+                        {"the undo question, cancelled", "undo.cancel"},
+                        {"the undo question, answered", "undo.confirm"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Playthrough play;
+    play.startLevel(3, kOneStep);
+    play.frames(30);
+    const std::string opener = std::string(c.close) == "resume" ? "Pause" : "UndoButton";
+    play.engine().find(opener)->getComponent<platform::Button>()->click();
+    const float shown = play.level()->timercheck;
+    play.run("wait 3");
+    EXPECT_EQ(play.level()->timercheck, shown) << "nothing moves there, nor does the clock";
+    play.run(std::string("click ") + c.close + "\nframes 60");
+    EXPECT_NEAR(play.level()->timercheck, shown + 1.0f, 1e-4) << "and it goes on from there";
+  }
+}
+
 struct Outcome {
   int level;
   bool winScreen;              // shown after the completion frame
