@@ -246,10 +246,22 @@ void Undo::UndoGame() {
         if (move->anim) move->anim->setInteger(kDirectionParameter, kStanding);
       }
     }
-    gameManager->count = snapshot.playerCount;
-    gameManager->noChange = snapshot.noChange;
-    gameManager->noChange1 = snapshot.noChange1;
-    gameManager->noChange2 = snapshot.noChange2;
+    // The figure count and the departure flags are those of the board as restored: the figures
+    // of the level that are off it. The snapshot's own count can be one too many, because every
+    // departure after a push amends that push's snapshot, and a second one writes the count of
+    // before itself, when the first figure was already out.
+    const int inLevel = gameManager->fourPlayer    ? 4
+                        : gameManager->threePlayer ? 3
+                        : gameManager->twoPlayer   ? 2
+                                                   : 1;
+    int out = 0;
+    for (int k = 1; k <= inLevel; ++k) {
+      if (figures[k - 1] == nullptr || !figures[k - 1]->activeSelf()) ++out;
+    }
+    gameManager->count = out;
+    gameManager->noChange = out >= 1;
+    gameManager->noChange1 = out >= 2;
+    gameManager->noChange2 = out >= 3;
   }
 }
 

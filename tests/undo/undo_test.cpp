@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/solution_replay.h"
 #include "game/game_manager.h"
 #include "support/engine_fixture.h"
+#include "support/playthrough.h"
 
 namespace game {
 namespace {
@@ -129,6 +133,43 @@ TEST(History, TheDepthComesFromTheStackItself) {
   history.saveBoxAt(2);
   EXPECT_EQ(history.undo->stackSize, 2);
   EXPECT_EQ(history.undo->snapshots().size(), 2u);
+}
+
+// Three figures; figure 1 pushes box a beside the exit and leaves, then figure 2 leaves after it.
+constexpr const char* kTwoOutAfterOnePush =
+    "######\n"
+    "#.E..#\n"
+    "#1a..#\n"
+    "#2...#\n"
+    "#3...#\n"
+    "######\n";
+
+TEST(Restore, AfterTwoDeparturesAmendedOneSnapshotTheCountIsTheFiguresOffTheBoard) {
+  testing_support::Playthrough play;
+  ASSERT_FALSE(play.game().levels().loadText(18, kTwoOutAfterOnePush));
+  app::SolutionReplay replay(play.game(), 18);
+  const auto onBoard = [&] {
+    int figures = 0;
+    for (int k = 1; k <= 3; ++k) figures += play.figure(k)->activeSelf();
+    return figures;
+  };
+  for (char move : std::string("RURUUZ")) ASSERT_TRUE(replay.play(move)) << replay.problem();
+  ASSERT_EQ(onBoard(), 3) << "the undo brought both back";
+  EXPECT_EQ(play.level()->count, 0);
+  EXPECT_FALSE(play.level()->noChange);
+  EXPECT_FALSE(play.level()->noChange1);
+  // Figure 2 leaves again, then figure 3: the change button stays while two are on the board,
+  // and the level is not won while one is.
+  for (char move : std::string("RRUULRRUUUL")) {
+    ASSERT_TRUE(replay.play(move)) << move << ": " << replay.problem();
+    const testing_support::json state = play.dump();
+    EXPECT_EQ(state["buttons"]["change"]["shown"], onBoard() >= 2) << "after " << move;
+    EXPECT_FALSE(state["panels"]["WinScreen"]) << "after " << move;
+    EXPECT_EQ(play.level()->count, 3 - onBoard()) << "after " << move;
+  }
+  EXPECT_EQ(onBoard(), 1);
+  EXPECT_TRUE(play.figure(1)->activeSelf());
+  EXPECT_TRUE(play.dump()["panels"]["Controls1"]) << "control passed to the last figure";
 }
 
 }  // namespace
