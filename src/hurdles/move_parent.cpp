@@ -220,13 +220,15 @@ void MoveParent::eightrightMove(GameObject& player) {
 }
 
 void MoveParent::pushFace(int faceNumber, FaceDirection push, GameObject& player) {
-  // 1. Probe the cells of the sweep, skipping every collider of this hurdle.
+  // 1. Probe the cells of the sweep, skipping every collider of this hurdle; a probe sees what
+  //    stands in its cell, even over water.
   const SweepPlan plan = sweepPlan(faceNumber, shape(), push);
   std::optional<RayHit> hits[4];
   for (std::size_t slot = 0; slot < plan.slots.size(); ++slot) {
     if (!plan.slots[slot]) continue;
     const SweepRay ray = placeProbe(*plan.slots[slot], faceNumber, push, gameObject().position());
-    hits[slot] = engine().physics().raycast(ray.origin, ray.direction, ray.length, parent);
+    hits[slot] =
+        sweepSees(engine().physics().raycastAll(ray.origin, ray.direction, ray.length, parent));
   }
   // 2. The sweep rule, over four slots or three.
   const bool clear = plan.slotCount == 4 ? fourRayCast(hits[0], hits[1], hits[2], hits[3])

@@ -162,6 +162,14 @@ SweepRay placeProbe(const SweepProbe& probe, int face, FaceDirection push, Vec3 
   return ray;
 }
 
+std::optional<platform::RayHit> sweepSees(const std::vector<platform::RayHit>& met) {
+  for (const platform::RayHit& hit : met) {
+    if (hit.tag() != kTagWater) return hit;
+  }
+  if (met.empty()) return std::nullopt;
+  return met.front();
+}
+
 bool sweepRule(const std::optional<platform::RayHit>* slots, int count, bool& doubleJumpCheck) {
   if (count <= 0) {
     doubleJumpCheck = false;

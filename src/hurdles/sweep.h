@@ -27,6 +27,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/physics.h"
@@ -83,6 +84,11 @@ struct SweepRay {
   float length = 0.5f;
 };
 SweepRay placeProbe(const SweepProbe& probe, int face, FaceDirection push, Vec3 facePosition);
+
+// What a sweep probe reports of everything it met (`met`, nearest first): what stands in its
+// cell, over any water beneath. A box that lies partly over water meets the probe behind the
+// water's own collider, and the arm must not come to rest inside it nor carry the figure there.
+std::optional<platform::RayHit> sweepSees(const std::vector<platform::RayHit>& met);
 
 // The sweep rule over the results of the filled slots (slot 1 first). Answers whether the turn
 // may happen, and updates `doubleJumpCheck`: true when slot 1 met water and the rule passed,

@@ -458,49 +458,69 @@ std::optional<float> Physics::probeDistance(const BoxCollider2D& collider, Vec3 
   return static_cast<float>(*distance);
 }
 
-std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float length,
-                                       const GameObject* caster) const {
+template <class Visit>
+void Physics::forEachMet(Vec3 origin, Vec3 direction, float length, const GameObject* caster,
+                         Visit visit) const {
   sync();
   const double dirLength = std::hypot(static_cast<double>(direction.x), direction.y);
-  std::optional<RayHit> best;
-  std::uint64_t bestSerial = 0;
-  if (dirLength > 0.0 && length > 0.0f) {
-    const double dx = direction.x / dirLength, dy = direction.y / dirLength;
-    const std::uint64_t stamp = ++lookStamp_;
-    const auto consider = [&](std::uint32_t slot) {
-      Entry& entry = entries_[slot];
-      if (entry.lookStamp == stamp) return;
-      entry.lookStamp = stamp;
-      BoxCollider2D* collider = entry.collider;
-      if (caster != nullptr && collider->gameObject().isSelfOrDescendantOf(*caster)) return;
-      const std::optional<double> met = probeMeets(entry.box, origin, dx, dy, length);
-      if (!met) return;
-      const float distance = static_cast<float>(*met);
-      if (!best || distance < best->distance ||
-          (distance == best->distance && collider->serial() < bestSerial)) {
-        best = RayHit{collider, &collider->gameObject(), distance};
-        bestSerial = collider->serial();
-      }
-    };
-    // The stretch of a probe inside a collider it meets holds points inside both bounding
-    // rectangles, so the buckets of the segment's rectangle hold every collider it can meet.
-    const double endX = origin.x + dx * length, endY = origin.y + dy * length;
-    const WorldBox segment{0.5 * (origin.x + endX), 0.5 * (origin.y + endY), 0, 0, 1, 0};
-    const double halfX = 0.5 * std::abs(endX - origin.x), halfY = 0.5 * std::abs(endY - origin.y);
-    const BucketRange range = bucketsOf(segment, halfX, halfY);
-    if (range.aside) {
-      for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
-        if (entries_[slot].listed) consider(slot);
-      }
-    } else {
-      grid_->forEachNear(range, consider);
+  if (!(dirLength > 0.0) || !(length > 0.0f)) return;
+  const double dx = direction.x / dirLength, dy = direction.y / dirLength;
+  const std::uint64_t stamp = ++lookStamp_;
+  const auto consider = [&](std::uint32_t slot) {
+    Entry& entry = entries_[slot];
+    if (entry.lookStamp == stamp) return;
+    entry.lookStamp = stamp;
+    BoxCollider2D* collider = entry.collider;
+    if (caster != nullptr && collider->gameObject().isSelfOrDescendantOf(*caster)) return;
+    const std::optional<double> met = probeMeets(entry.box, origin, dx, dy, length);
+    if (met) visit(*collider, static_cast<float>(*met));
+  };
+  // The stretch of a probe inside a collider it meets holds points inside both bounding
+  // rectangles, so the buckets of the segment's rectangle hold every collider it can meet.
+  const double endX = origin.x + dx * length, endY = origin.y + dy * length;
+  const WorldBox segment{0.5 * (origin.x + endX), 0.5 * (origin.y + endY), 0, 0, 1, 0};
+  const double halfX = 0.5 * std::abs(endX - origin.x), halfY = 0.5 * std::abs(endY - origin.y);
+  const BucketRange range = bucketsOf(segment, halfX, halfY);
+  if (range.aside) {
+    for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+      if (entries_[slot].listed) consider(slot);
     }
+  } else {
+    grid_->forEachNear(range, consider);
   }
+}
+
+std::optional<RayHit> Physics::raycast(Vec3 origin, Vec3 direction, float length,
+                                       const GameObject* caster) const {
+  std::optional<RayHit> best;
+  forEachMet(origin, direction, length, caster, [&](BoxCollider2D& collider, float distance) {
+    if (!best || distance < best->distance ||
+        (distance == best->distance && collider.serial() < best->collider->serial())) {
+      best = RayHit{&collider, &collider.gameObject(), distance};
+    }
+  });
   if (recording_) {
     probes_.push_back(
         ProbeRecord{origin, direction, length, caster, best ? best->object : nullptr});
   }
   return best;
+}
+
+std::vector<RayHit> Physics::raycastAll(Vec3 origin, Vec3 direction, float length,
+                                        const GameObject* caster) const {
+  std::vector<RayHit> met;
+  forEachMet(origin, direction, length, caster, [&](BoxCollider2D& collider, float distance) {
+    met.push_back(RayHit{&collider, &collider.gameObject(), distance});
+  });
+  std::sort(met.begin(), met.end(), [](const RayHit& a, const RayHit& b) {
+    return a.distance != b.distance ? a.distance < b.distance
+                                    : a.collider->serial() < b.collider->serial();
+  });
+  if (recording_) {
+    probes_.push_back(
+        ProbeRecord{origin, direction, length, caster, met.empty() ? nullptr : met.front().object});
+  }
+  return met;
 }
 
 bool Physics::inContact(const Contact& contact) const {

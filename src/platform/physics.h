@@ -6,9 +6,10 @@
 //    object's world position and rotation.
 //  - A ray probe returns the collider nearest to its origin along the segment, triggers included,
 //    skipping every collider of the casting piece (the object named by the caller and everything
-//    under it). A collider whose interior holds the origin is not reported; one that the ray enters
-//    from its boundary on is, at distance 0 when the origin lies on that boundary. A ray that runs
-//    along an edge, or only touches a corner, does not pass through the interior and meets nothing.
+//    under it); asked for all, it returns every collider it meets, nearest first. A collider whose
+//    interior holds the origin is not reported; one that the ray enters from its boundary on is, at
+//    distance 0 when the origin lies on that boundary. A ray that runs along an edge, or only
+//    touches a corner, does not pass through the interior and meets nothing.
 //  - Tolerance: the ray must pass at least kEdgeTolerance (1e-4 units) into a collider to meet it.
 //    A ray that ends exactly on a collider's edge therefore does not meet that collider, and an
 //    origin within kEdgeTolerance of a boundary counts as lying on it.
@@ -102,6 +103,10 @@ class Physics {
   // `caster` names the casting piece: it and everything under it are ignored. May be null.
   std::optional<RayHit> raycast(Vec3 origin, Vec3 direction, float length,
                                 const GameObject* caster) const;
+  // Every collider the same probe meets, nearest first (ties in creation order): the first is
+  // the one raycast() answers. Records one probe, with that first collider.
+  std::vector<RayHit> raycastAll(Vec3 origin, Vec3 direction, float length,
+                                 const GameObject* caster) const;
 
   // Compares this step's overlapping pairs with the last step's and delivers the notifications.
   void step();
@@ -149,6 +154,10 @@ class Physics {
   void markChanged(BoxCollider2D& collider);
   // Places every changed collider again and updates the broad phase (also before each probe).
   void sync() const;
+  // Calls visit(collider, distance) for every collider the probe meets, in no order.
+  template <class Visit>
+  void forEachMet(Vec3 origin, Vec3 direction, float length, const GameObject* caster,
+                  Visit visit) const;
   void endContactsOf(const BoxCollider2D& collider);
   void deliver(const Contact& contact, int kind);
   static void deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind);

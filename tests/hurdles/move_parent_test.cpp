@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "app/solution_replay.h"
 #include "hurdle_board.h"
 #include "platform/physics.h"
 #include "player/move.h"
@@ -383,6 +387,49 @@ TEST(HurdleWater, TheStartOfAContactAloneDoesNotCoverTheWater) {
     EXPECT_TRUE(water->isTrigger()) << "the contact goes on";
   }
   EXPECT_TRUE(met);
+}
+
+TEST(HurdleWater, ABoxOverWaterInAProbedCellRefusesTheTurn) {
+  struct Case {
+    const char* name;
+    const char* map;
+    const char* moves;  // the last one pushes the arm
+  };
+  const Case cases[] = {
+      {"the box half over water where the arm comes to rest, open water in the landing cell",
+       "#########\n"
+       "#.......#\n"
+       "#....+-.#\n"
+       "#.1aa~~.#\n"
+       "#......E#\n"
+       "#########\n",
+       "RUURRRD"},
+      {"the box half over water in the landing cell, the arm's own way clear",
+       "##########\n"
+       "#........#\n"
+       "#........#\n"
+       "#....+-..#\n"
+       "#....a~..#\n"
+       "#...1a...#\n"
+       "#.......E#\n"
+       "##########\n",
+       "RLUUURRD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Playthrough play;
+    ASSERT_FALSE(play.game().levels().loadText(3, c.map));
+    app::SolutionReplay replay(play.game(), 3);
+    const std::string moves = c.moves;
+    for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
+      ASSERT_TRUE(replay.play(moves[i])) << replay.problem();
+    }
+    const int steps = play.level()->countStep;
+    EXPECT_FALSE(replay.play(moves.back())) << "the arm would come to rest inside the box";
+    EXPECT_EQ(replay.observe().hurdles, std::vector<int>{1});
+    EXPECT_EQ(play.level()->countStep, steps);
+    EXPECT_EQ(snapshotCount(play), 1) << "only the box's push is recorded";
+  }
 }
 
 // --- Undo ---

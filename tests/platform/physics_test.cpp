@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/engine_fixture.h"
 
 namespace platform {
@@ -78,6 +81,26 @@ TEST(RayProbes, ReportTheNearestColliderTriggersIncludedButNeverTheCaster) {
   near.setActive(false);
   EXPECT_EQ(bare.engine.physics().raycast({0.5f, 0}, {1, 0}, 5.0f, &piece)->object->name(), "Far");
   EXPECT_EQ(bare.engine.physics().raycast({0.5f, 0}, {1, 0}, 5.0f, nullptr)->object, &probe);
+}
+
+TEST(RayProbes, AskedForAllReportEveryColliderMetNearestFirstAndTiesInCreationOrder) {
+  BareEngine bare;
+  GameObject& caster = box(bare.engine, "Caster", {0, 0});
+  box(bare.engine, "Far", {4, 0});
+  box(bare.engine, "Water", {2, 0}, 1, 1, true);
+  box(bare.engine, "Box", {2, 0}, 0.9f, 0.9f);  // on the water, met a little later
+  box(bare.engine, "TieA", {3, 0}, 1, 1, true);
+  box(bare.engine, "TieB", {3, 0});
+  box(bare.engine, "Beyond", {9, 0});
+  const std::vector<RayHit> met =
+      bare.engine.physics().raycastAll({0.5f, 0}, {1, 0}, 4.0f, &caster);
+  std::vector<std::string> names;
+  for (const RayHit& hit : met) names.push_back(hit.object->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Water", "Box", "TieA", "TieB", "Far"}));
+  EXPECT_EQ(met.front().object,
+            bare.engine.physics().raycast({0.5f, 0}, {1, 0}, 4.0f, &caster)->object);
+  EXPECT_NEAR(met[1].distance, 1.05f, 1e-5);
+  EXPECT_TRUE(bare.engine.physics().raycastAll({0.5f, 0}, {-1, 0}, 4.0f, &caster).empty());
 }
 
 TEST(RayProbes, MeetRotatedColliders) {

@@ -219,6 +219,18 @@ TEST(ModelMatchesGame, TurnstilesOfThreeAndFourArmsMeetTheSameBoardsInTheGame) {
                      300);
 }
 
+TEST(ModelMatchesGame, TurnstilesSweepingOverBoxesOnWaterMeetTheSameBoardsInTheGame) {
+  // A box pushed half onto the water in the arm's way, and the arm turning over the water.
+  compareWithTheGame(3,
+                     "#######\n"
+                     "##....#\n"
+                     "##..+-#\n"
+                     "#1aa~~#\n"
+                     "#E#####\n"
+                     "#######\n",
+                     300);
+}
+
 TEST(ModelMatchesGame, TwoFiguresMeetTheSameBoardsInTheGame) {
   compareWithTheGame(5,
                      "######\n"

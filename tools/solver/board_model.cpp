@@ -191,6 +191,13 @@ BoardModel::Probe BoardModel::probeCell(const Scene& scene, int x, int y, int ow
   return Probe::Blocker;
 }
 
+BoardModel::Probe BoardModel::sweepCell(const Scene& scene, int x, int y, int hurdle) const {
+  if (onBoard(x, y) && scene.occupants[static_cast<std::size_t>(index(x, y))].kind == Kind::Box) {
+    return Probe::Blocker;
+  }
+  return probeCell(scene, x, y, -1, hurdle);
+}
+
 std::optional<State> BoardModel::step(const State& state, int figure, Step step,
                                       Outcome* outcome) const {
   Scene scene;
@@ -305,7 +312,7 @@ std::optional<State> BoardModel::turn(const State& state, const Scene& scene, in
   const bool opposite = shape.has(cycle(arm + 2));
   // Cells in the push frame: s outward along the pushed arm, f forward along the push.
   const auto probe = [&](int s, int f) {
-    return probeCell(scene, cx + s * ax + f * dx, cy + s * ay + f * dy, -1, hurdle);
+    return sweepCell(scene, cx + s * ax + f * dx, cy + s * ay + f * dy, hurdle);
   };
   const Probe landing = probe(0, 1);
   std::vector<Probe> others;

@@ -16,8 +16,10 @@
 //  - A pushed arm turns its hurdle a quarter turn (clockwise from the arm's counter-clockwise
 //    side). The cells swept and the landing cell are probed: with the landing cell empty, every
 //    other probed cell must be empty or open water; with water in the landing cell, every probed
-//    cell must be empty or water of any kind, and only a single carry may follow. The figure is
-//    carried into the arm's old cell, or two cells on when another arm turns into that cell.
+//    cell must be empty or water of any kind, and only a single carry may follow. A box in a
+//    probed cell stops the turn even where it lies partly over water: the turn's probes see
+//    what stands over the water. The figure is carried into the arm's old cell, or two cells on
+//    when another arm turns into that cell.
 //  - Every accepted step, push, turn and step into the exit counts one; the change button
 //    counts nothing. Undo never shortens a solution: it puts back exactly the board of before the
 //    push it takes back, with more steps counted, so the search leaves it out.
@@ -140,6 +142,9 @@ class BoardModel {
   void fillScene(const State& state, Scene& scene) const;
   // What a box's or hurdle's probe meets in cell (x, y); the colliders of the prober are skipped.
   Probe probeCell(const Scene& scene, int x, int y, int ownBox, int ownHurdle) const;
+  // What a hurdle's sweep probe meets in cell (x, y): as probeCell, but a box over water is
+  // met rather than the water under it.
+  Probe sweepCell(const Scene& scene, int x, int y, int hurdle) const;
   std::optional<State> stepIn(const State& state, const Scene& scene, int figure, Step step,
                               Outcome* outcome) const;
   int index(int x, int y) const { return y * width_ + x; }
