@@ -106,6 +106,22 @@ int execute(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
+// Runs a statement of the store's setup, waiting for another connection that sets up the same
+// file at the same moment (a second copy of the game started beside this one). SQLite does not
+// wait by itself everywhere here: switching a new file to its write-ahead log answers "database
+// is locked" at once while the other connection holds the file, so the setup tries again until
+// the busy timeout has passed.
+int executeWaiting(sqlite3* db, const char* sql) {
+  constexpr int kPauseMilliseconds = 5;
+  int rc = execute(db, sql);
+  for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < kBusyTimeoutMilliseconds;
+       waited += kPauseMilliseconds) {
+    sqlite3_sleep(kPauseMilliseconds);
+    rc = execute(db, sql);
+  }
+  return rc;
+}
+
 // Runs SQLite's quick check; answers SQLITE_OK only when it reports the database sound.
 int quickCheck(sqlite3* db, bool& sound) {
   sound = false;
@@ -169,7 +185,7 @@ OpenAttempt openAndLoad(const std::string& path, sqlite3*& db,
     return attempt;
   };
   // The first statement is the first to read the file, so this is where a foreign file shows.
-  if ((rc = execute(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return unwritable(rc);
+  if ((rc = executeWaiting(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return unwritable(rc);
   if ((rc = execute(db, "PRAGMA synchronous=FULL")) != SQLITE_OK) return unwritable(rc);
   bool sound = false;
   if ((rc = quickCheck(db, sound)) != SQLITE_OK) return unwritable(rc);
@@ -180,8 +196,9 @@ OpenAttempt openAndLoad(const std::string& path, sqlite3*& db,
     return attempt;
   }
   // A settings table of some other shape (missing columns, no unique key) cannot be read or
-  // written by this store: the file is as good as damaged.
-  rc = execute(db, kCreateTable);
+  // written by this store: the file is as good as damaged. Another copy of the game may be
+  // creating the table at this very moment; IF NOT EXISTS then leaves its table as it is.
+  rc = executeWaiting(db, kCreateTable);
   if (rc != SQLITE_OK) return failure(db, rc, /*schemaStatement=*/true);
   sqlite3_stmt* statement = nullptr;
   rc = sqlite3_prepare_v2(db, kUpsert, -1, &statement, nullptr);

@@ -21,6 +21,7 @@
 
 #include "platform/services.h"
 #include "support/private_mounts.h"
+#include "support/processes_at_once.h"
 
 namespace platform {
 namespace {
@@ -540,6 +541,40 @@ TEST_F(SettingsStoreTest, ValuesThatCouldNotBeSavedAreSavedWhenTheStoreCloses) {
   });
   if (!answer) GTEST_SKIP() << "this system gives a test no mount namespace";
   EXPECT_EQ(*answer, "");
+}
+
+TEST_F(SettingsStoreTest, TwoFirstStartsOnAnEmptyFolderBothOpenTheStoreWithoutAWord) {
+  // Two copies of the game started at once on a new data folder both create the store; each
+  // must wait for the other instead of giving up on it.
+  constexpr int kRounds = 100;
+  int failedRounds = 0;
+  std::string firstFailure;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = (folder_ / ("round" + std::to_string(round) + ".db")).string();
+    const auto start = [&](const char* key) {
+      return [&, key](const std::function<void()>& together) -> std::string {
+        together();
+        SettingsStore store(path, services_);
+        store.setInt(key, 1);
+        std::string failures;
+        if (!store.persistent()) failures += "the store is not persistent\n";
+        for (const std::string& line : services_.takeLogLines()) failures += line + "\n";
+        return failures;
+      };
+    };
+    const std::vector<std::string> answers =
+        testing_support::runAtOnce({start("first"), start("second")});
+    const bool failed = answers[0] != "" || answers[1] != "";
+    if (failed && firstFailure.empty()) firstFailure = answers[0] + answers[1];
+    failedRounds += failed;
+    auto store = open(path);
+    if (!failed && (store->getInt("first") != 1 || store->getInt("second") != 1)) {
+      ++failedRounds;
+      if (firstFailure.empty()) firstFailure = "a value was lost in " + path;
+    }
+  }
+  EXPECT_EQ(failedRounds, 0) << firstFailure;
+  EXPECT_TRUE(services_.takeLogLines().empty());
 }
 
 TEST_F(SettingsStoreTest, AStoreThatIsALinkToAnythingButARegularFileIsNeverOpened) {
