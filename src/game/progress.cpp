@@ -22,11 +22,11 @@ LevelProgress progressOf(const platform::SettingsStore& settings, int level) {
 }
 
 void recordCompletion(platform::SettingsStore& settings, int level, int steps) {
-  const LevelProgress before = progressOf(settings, level);
   settings.setInt(finishedKey(level), 1);
-  if (steps > 0 && (!before.bestSteps || steps < *before.bestSteps)) {
-    settings.setInt(bestStepsKey(level), steps);
-  }
+  // The store compares with what its file holds, not with what this copy of the game read when
+  // it started: a better run that another copy saved meanwhile stays the best. A best below one
+  // step is none, so any run replaces it.
+  if (steps > 0) settings.lowerInt(bestStepsKey(level), steps, 1);
 }
 
 }  // namespace game

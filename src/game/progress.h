@@ -27,7 +27,8 @@ struct LevelProgress {
 LevelProgress progressOf(const platform::SettingsStore& settings, int level);
 
 // Records that `level` was finished in `steps` steps: it is marked finished, and its best steps
-// become `steps` unless an earlier run took fewer.
+// become `steps` unless an earlier run, of this copy of the game or another on the same data
+// folder, took fewer.
 void recordCompletion(platform::SettingsStore& settings, int level, int steps);
 
 }  // namespace game

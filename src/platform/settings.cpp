@@ -13,6 +13,11 @@
 // set from then on are kept in memory and marked unsaved; each later write, and closing the store,
 // tries to open the file again and save them all. The failure is logged once, and so is the
 // first save that works again.
+//
+// Several copies of the game may share one data folder (two windows). Each loads the values once,
+// so its memory falls behind what the others save. A plain write is the player's latest choice
+// and simply wins; a value that must only ever get better (a level's best steps) is written by a
+// lowering write, which the file itself compares in the transaction that writes it.
 #include "platform/settings.h"
 
 #include <sqlite3.h>
@@ -43,6 +48,14 @@ constexpr const char* kSelectAll = "SELECT key, kind, value FROM settings";
 constexpr const char* kUpsert =
     "INSERT INTO settings(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+// The same for an integer that only ever goes down: the row stays when it holds an integer from
+// ?4 up to the new value.
+constexpr const char* kLowerInt =
+    "INSERT INTO settings(key, kind, value) VALUES(?1, 0, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = 0, value = excluded.value "
+    "WHERE NOT (settings.kind = 0 AND typeof(settings.value) = 'integer' "
+    "AND settings.value BETWEEN ?4 AND excluded.value)";
+constexpr const char* kSelectOne = "SELECT key, kind, value FROM settings WHERE key = ?1";
 
 enum class OpenOutcome { Opened, Damaged, Unopenable };
 
@@ -406,17 +419,29 @@ float SettingsStore::getFloat(const std::string& key, float defaultValue) const 
 
 void SettingsStore::setInt(const std::string& key, int value) {
   values_[key] = value;
-  write(key);
+  write(key, PendingWrite{});
 }
 
 void SettingsStore::setFloat(const std::string& key, float value) {
   values_[key] = value;
-  write(key);
+  write(key, PendingWrite{});
 }
 
-void SettingsStore::write(const std::string& key) {
+void SettingsStore::lowerInt(const std::string& key, int value, int least) {
+  const auto found = values_.find(key);
+  const int* held = found != values_.end() ? std::get_if<int>(&found->second) : nullptr;
+  // Memory follows the same rule, so a store that cannot save still keeps the lower value; what
+  // is written is that value, still compared with the file's.
+  if (held == nullptr || *held < least || *held > value) values_[key] = value;
+  write(key, PendingWrite{true, least});
+}
+
+void SettingsStore::write(const std::string& key, PendingWrite how) {
   if (path_.empty() || refused_) return;
-  unsaved_.insert(key);
+  // A plain write of the key that still waits wins over a lowering one: the value was set.
+  const auto waiting = unsaved_.find(key);
+  if (waiting != unsaved_.end() && !waiting->second.lower) how.lower = false;
+  unsaved_[key] = how;
   saveNow(&key);
 }
 
@@ -450,30 +475,62 @@ bool SettingsStore::saveUnsaved(std::string& reason) {
       return false;
     }
   }
-  while (!unsaved_.empty()) {
-    const std::string& key = *unsaved_.begin();
-    const Value& value = values_.at(key);
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db_, kUpsert, -1, &statement, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      if (const int* integer = std::get_if<int>(&value)) {
-        sqlite3_bind_int(statement, 2, kKindInt);
-        sqlite3_bind_int64(statement, 3, *integer);
-      } else {
-        sqlite3_bind_int(statement, 2, kKindFloat);
-        sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(value)));
-      }
-      rc = sqlite3_step(statement);
-    }
-    // The reason must be taken before finalizing, which may reset it.
-    if (rc != SQLITE_DONE) reason = reasonFor(db_, rc);
-    sqlite3_finalize(statement);
-    // The connection stays open: a full disk or a passing lock may clear before the next write.
-    if (rc != SQLITE_DONE) return false;
-    unsaved_.erase(unsaved_.begin());
+  // One transaction for every waiting value: a lowering write compares with the file and reads
+  // back what it left while no other copy of the game can write in between, and nothing counts
+  // as saved before the commit.
+  bool written = run("BEGIN IMMEDIATE", reason);
+  std::map<std::string, Value> stored;
+  for (auto pending = unsaved_.begin(); written && pending != unsaved_.end(); ++pending) {
+    written = writeRow(pending->first, pending->second, stored, reason);
   }
+  if (written) written = run("COMMIT", reason);
+  if (!written) {
+    if (sqlite3_get_autocommit(db_) == 0) execute(db_, "ROLLBACK");
+    // The connection stays open: a full disk or a passing lock may clear before the next write.
+    return false;
+  }
+  for (auto& [key, value] : stored) values_[key] = std::move(value);
+  unsaved_.clear();
   return true;
+}
+
+bool SettingsStore::run(const char* sql, std::string& reason) {
+  const int rc = execute(db_, sql);
+  if (rc != SQLITE_OK) reason = reasonFor(db_, rc);
+  return rc == SQLITE_OK;
+}
+
+bool SettingsStore::writeRow(const std::string& key, const PendingWrite& how,
+                             std::map<std::string, Value>& stored, std::string& reason) {
+  const Value& value = values_.at(key);
+  sqlite3_stmt* statement = nullptr;
+  int rc = sqlite3_prepare_v2(db_, how.lower ? kLowerInt : kUpsert, -1, &statement, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    if (const int* integer = std::get_if<int>(&value)) {
+      sqlite3_bind_int(statement, 2, kKindInt);
+      sqlite3_bind_int64(statement, 3, *integer);
+      if (how.lower) sqlite3_bind_int64(statement, 4, how.least);
+    } else {
+      sqlite3_bind_int(statement, 2, kKindFloat);
+      sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(value)));
+    }
+    rc = sqlite3_step(statement);
+    // The file may have kept its own value: that is the one memory must hold.
+    if (rc == SQLITE_DONE && how.lower) {
+      sqlite3_finalize(statement);
+      rc = sqlite3_prepare_v2(db_, kSelectOne, -1, &statement, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(statement, 1, key.data(), static_cast<int>(key.size()),
+                          SQLITE_TRANSIENT);
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) readRow(statement, stored);
+      }
+    }
+  }
+  // The reason must be taken before finalizing, which may reset it.
+  if (rc != SQLITE_DONE) reason = reasonFor(db_, rc);
+  sqlite3_finalize(statement);
+  return rc == SQLITE_DONE;
 }
 
 }  // namespace platform

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 #include <variant>
 
@@ -36,6 +35,11 @@ class SettingsStore {
   float getFloat(const std::string& key, float defaultValue = 0.0f) const;
   void setInt(const std::string& key, int value);
   void setFloat(const std::string& key, float value);
+  // Sets `key` to `value` unless it already holds a lower integer of at least `least` (one below
+  // `least`, or a float, counts as none). The file itself compares, in one transaction with the
+  // write: a lower value that another copy of the game saved since this store was opened stays,
+  // and memory then holds what the file holds.
+  void lowerInt(const std::string& key, int value, int least);
   bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
   const std::map<std::string, Value>& all() const { return values_; }
@@ -45,21 +49,34 @@ class SettingsStore {
   bool hasUnsavedValues() const { return !unsaved_.empty(); }
 
  private:
+  // How a value that waits to be saved meets the one the file holds.
+  struct PendingWrite {
+    bool lower = false;  // the file's value stays when it is lower and at least `least`
+    int least = 0;
+  };
+
   bool refusedAsNotARegularFile(const std::string& path);
   bool openDatabase(const std::string& path);
-  void write(const std::string& key);
+  void write(const std::string& key, PendingWrite how);
   // Saves the unsaved values and logs when saving starts or stops failing; `key` names the value
   // that was just set, if any.
   void saveNow(const std::string* key = nullptr);
-  // Writes every unsaved value; answers false with the reason when one could not be written.
+  // Writes every unsaved value in one transaction; answers false with the reason when they
+  // could not be written.
   bool saveUnsaved(std::string& reason);
+  // Runs a statement on the open file; answers false with the reason when it failed.
+  bool run(const char* sql, std::string& reason);
+  // Writes one unsaved value inside the open transaction and, for a lowering write, puts what
+  // the file then holds under its key into `stored`; answers false with the reason on failure.
+  bool writeRow(const std::string& key, const PendingWrite& how,
+                std::map<std::string, Value>& stored, std::string& reason);
   void closeDatabase();
 
   Services& services_;
   std::string path_;
   sqlite3* db_ = nullptr;
   std::map<std::string, Value> values_;
-  std::set<std::string> unsaved_;  // set while saving failed, saved at the next chance
+  std::map<std::string, PendingWrite> unsaved_;  // set while saving failed, saved at the next chance
   bool saveFailing_ = false;       // one line has said so; the next success says it is over
   bool refused_ = false;           // the path is never opened
 };

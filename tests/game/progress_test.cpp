@@ -10,6 +10,8 @@
 #include "platform/settings.h"
 #include "scenes/level_library.h"
 #include "support/playthrough.h"
+#include "support/private_mounts.h"
+#include "support/processes_at_once.h"
 #include "support/versus_play.h"
 
 namespace game {
@@ -33,6 +35,13 @@ constexpr const char* kStone =
     "#1a~..#\n"
     "#....E#\n"
     "#######\n";
+
+// A headless game whose settings are kept in `folder`'s store, as a player's are.
+app::GameOptions keptIn(const TempFolder& folder) {
+  app::GameOptions options = testing_support::headlessOptions(folder);
+  options.persistentSettings = true;
+  return options;
+}
 
 std::string shown(Playthrough& play, const char* name) {
   platform::GameObject* found = play.engine().find(name);
@@ -110,10 +119,7 @@ TEST(Progress, AVersusSeriesRecordsNothing) {
 
 TEST(Progress, SurvivesARestartAndShowsInTheMenu) {
   TempFolder folder;
-  app::GameOptions options;
-  options.dataFolder = folder.path();
-  options.persistentSettings = true;
-  options.echoLog = false;
+  const app::GameOptions options = keptIn(folder);
   {
     app::GameApp game(options);
     app::SolutionReplay replay(game, 2);
@@ -138,6 +144,76 @@ TEST(Progress, ADamagedBestIsNoBestAndTheNextRunSetsIt) {
   EXPECT_FALSE(progressOf(play.game().settings(), 3).bestSteps);
   recordCompletion(play.game().settings(), 3, 11);
   EXPECT_EQ(progressOf(play.game().settings(), 3).bestSteps, 11);
+}
+
+// The step back of each step.
+char reverseOf(char step) {
+  switch (step) {
+    case 'U': return 'D';
+    case 'D': return 'U';
+    case 'L': return 'R';
+    default: return 'L';
+  }
+}
+
+// Plays a level's solution with a detour of two steps: after the first step that moves only
+// the steered figure, it steps back and forward again. Answers the steps counted, or 0.
+int finishWithADetour(app::SolutionReplay& replay, const std::string& solution) {
+  bool detoured = false;
+  for (const char move : solution) {
+    const app::BoardObservation before = replay.observe();
+    if (!replay.play(move)) return 0;
+    if (detoured || replay.completed() || kSolutionMoves.substr(0, 4).find(move) == std::string_view::npos) {
+      continue;
+    }
+    app::BoardObservation after = replay.observe();
+    const int steered = before.steered - 1;
+    const bool plain = after.boxes == before.boxes && after.sunk == before.sunk &&
+                       after.hurdles == before.hurdles && after.figures[steered].has_value() &&
+                       after.figures[steered] != before.figures[steered];
+    after.figures[steered] = before.figures[steered];
+    if (!plain || after.figures != before.figures) continue;
+    if (!replay.play(reverseOf(move)) || !replay.play(move)) return 0;
+    detoured = true;
+  }
+  return replay.completed() && detoured ? replay.completedSteps() : 0;
+}
+
+TEST(Progress, TwoCopiesOfTheGameOnOneDataFolderKeepTheBetterBestOfEveryLevel) {
+  // Two copies of the game start on one data folder at once; one finishes every level in its
+  // par, the other every level two steps over it. Neither may write over the other's better
+  // run from what it read when it started.
+  TempFolder folder;
+  const app::GameOptions options = keptIn(folder);
+  const auto playEveryLevel = [&](bool detour) {
+    return [&, detour](const std::function<void()>& together) -> std::string {
+      app::GameApp game(options);
+      together();
+      testing_support::ChildChecks check;
+      for (const int level : game.levels().numbers()) {
+        const LevelDefinition* shipped = game.levels().definition(level);
+        app::SolutionReplay replay(game, level);
+        const int steps = detour ? finishWithADetour(replay, shipped->solution)
+                                 : replay.playAll(shipped->solution).steps;
+        check.expect(steps == *shipped->par + (detour ? 2 : 0),
+                     "level " + std::to_string(level) + " took " + std::to_string(steps));
+      }
+      return check.failures();
+    };
+  };
+  const std::vector<std::string> answers =
+      testing_support::runAtOnce({playEveryLevel(false), playEveryLevel(true)});
+  EXPECT_EQ(answers[0], "") << "in par";
+  EXPECT_EQ(answers[1], "") << "over par";
+  app::GameApp after(options);
+  ASSERT_EQ(after.levels().numbers().size(), 60u);
+  int worse = 0;
+  for (const int level : after.levels().numbers()) {
+    const LevelProgress progress = progressOf(after.settings(), level);
+    EXPECT_TRUE(progress.finished) << level;
+    worse += progress.bestSteps != after.levels().par(level);
+  }
+  EXPECT_EQ(worse, 0) << "levels whose best is not their par";
 }
 
 TEST(Hint, ShowsFromTheLevelsStartUntilTheFirstStep) {

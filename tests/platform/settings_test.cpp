@@ -223,6 +223,71 @@ TEST_F(SettingsStoreTest, IntsComeBackExactlyAfterReopeningIncludingTheExtremes)
   }
 }
 
+TEST_F(SettingsStoreTest, ALoweringWriteKeepsTheLowerValueEvenOneSavedByAnotherCopyMeanwhile) {
+  // What another copy of the game saved after this store was opened, and what stands then.
+  struct Case {
+    const char* what;
+    const char* saved;  // kind and value of the row, SQL; nullptr for no row
+    int expected;       // after lowering to 9 with 1 the least
+  };
+  const Case cases[] = {
+      {"no value", nullptr, 9},
+      {"a lower value stays", "0, 5", 5},
+      {"an equal value stays", "0, 9", 9},
+      {"a higher value goes", "0, 12", 9},
+      {"a value below the least is none", "0, 0", 9},
+      {"a negative value is none", "0, -4", 9},
+      {"a float is none", "1, 3.0", 9},
+      {"text is none", "0, 'x'", 9},
+  };
+  auto store = open();
+  auto memoryOnly = open("");
+  RawDatabase raw(path_);
+  for (const Case& c : cases) {
+    const std::string key = c.what;
+    if (c.saved != nullptr) {
+      raw.run("INSERT INTO settings(key, kind, value) VALUES('" + key + "', " + c.saved + ")");
+      // The store in memory holds the same, set by itself.
+      const std::string value = std::string(c.saved).substr(3);
+      if (c.saved[0] == '1') {
+        memoryOnly->setFloat(key, std::stof(value));
+      } else if (value != "'x'") {
+        memoryOnly->setInt(key, std::stoi(value));
+      }
+    }
+    store->lowerInt(key, 9, 1);
+    memoryOnly->lowerInt(key, 9, 1);
+    EXPECT_EQ(store->getInt(key), c.expected) << c.what;
+    EXPECT_EQ(raw.single("SELECT kind || ':' || value FROM settings WHERE key = '" + key + "'"),
+              "0:" + std::to_string(c.expected))
+        << c.what;
+    EXPECT_EQ(memoryOnly->getInt(key), c.expected) << c.what;
+  }
+  EXPECT_TRUE(services_.takeLogLines().empty());
+}
+
+TEST_F(SettingsStoreTest, ALoweringWriteThatWaitsToBeSavedStillKeepsTheFilesLowerValue) {
+  auto store = open();
+  store->setInt("LEVEL", 1);
+  {
+    RawDatabase raw(path_);
+    raw.run("DROP TABLE settings");
+  }
+  store->lowerInt("BestSteps4", 9, 1);
+  EXPECT_TRUE(store->hasUnsavedValues());
+  {
+    // Another copy of the game saves a better run while this one cannot save.
+    RawDatabase raw(path_);
+    raw.run("CREATE TABLE settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)");
+    raw.run("INSERT INTO settings VALUES('BestSteps4', 0, 6)");
+  }
+  store->setInt("Music", 1);
+  EXPECT_FALSE(store->hasUnsavedValues());
+  EXPECT_EQ(store->getInt("BestSteps4"), 6);
+  store.reset();
+  EXPECT_EQ(open()->getInt("BestSteps4"), 6);
+}
+
 TEST_F(SettingsStoreTest, EmptyPathKeepsSettingsInMemoryWithoutAFileOrALogLine) {
   auto store = open("");
   EXPECT_FALSE(store->persistent());
