@@ -92,6 +92,12 @@ std::string reasonFor(sqlite3* db, int resultCode) {
   return reason;
 }
 
+// The folder a store's journal files go in.
+std::string folderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 // Why the file at `path` or its folder cannot be written, or "" when nothing says so.
 std::string writeProblem(const std::string& path) {
   const auto problem = [](int error, const char* what) -> std::string {
@@ -100,9 +106,9 @@ std::string writeProblem(const std::string& path) {
   if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) {
     return problem(errno, "the file is read-only");
   }
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  if (folder.empty()) folder = ".";
-  if (::access(folder.c_str(), W_OK) != 0) return problem(errno, "its folder cannot be written");
+  if (::access(folderOf(path).c_str(), W_OK) != 0) {
+    return problem(errno, "its folder cannot be written");
+  }
   return {};
 }
 
@@ -247,21 +253,45 @@ std::string uriOf(const std::string& path) {
   return uri;
 }
 
-// Reads every value of the store at `path` without writing anything: first as a plain reader,
-// which sees what a journal beside the file holds, then, where even that needs a file that cannot
-// be made (the shared-memory file of a WAL store in a read-only folder), as an unchanging file.
-bool loadReadOnly(const std::string& path, std::map<std::string, SettingsStore::Value>& values) {
-  const std::string names[] = {uriOf(path), uriOf(path) + "?immutable=1"};
-  for (const std::string& name : names) {
+// How much of a store that cannot be written could be read.
+enum class ReadOutcome { Everything, WithoutItsJournal, Nothing };
+
+// Reads every value of the store at `path` without writing anything. The first reader is a plain
+// one, which sees what the journal beside the file holds. Where that needs a file that cannot be
+// made (the shared-memory file of a WAL store in a read-only folder), the second reads as the
+// only reader: it takes no locks and keeps the journal's index in its own memory, so the values
+// that still wait in the journal are read too (a folder nobody can write holds no connection that
+// could change the files meanwhile; where another connection holds the shared-memory file or the
+// folder can be written, it is never used). Where there is no journal either, that reader would
+// have to make one, and the file is read as it stands; only if a journal with something in it is
+// there all the same does that leave values out.
+ReadOutcome loadReadOnly(const std::string& path,
+                         std::map<std::string, SettingsStore::Value>& values) {
+  struct Reader {
+    std::string name;
+    const char* vfs;    // SQLite's own unless named
+    bool readsJournal;  // an unchanging file is read without its journal
+  };
+  const Reader readers[] = {{uriOf(path), nullptr, true},
+                            {uriOf(path), "unix-none", true},
+                            {uriOf(path) + "?immutable=1", nullptr, false}};
+  std::error_code error;
+  const bool onlyReader = !std::filesystem::exists(path + "-shm", error) && !error &&
+                          ::access(folderOf(path).c_str(), W_OK) != 0;
+  for (const Reader& reader : readers) {
+    if (reader.vfs != nullptr && !onlyReader) continue;
     values.clear();
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    int rc = sqlite3_open_v2(reader.name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                             reader.vfs);
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(db, kBusyTimeoutMilliseconds);
-      bool sound = false;
-      rc = quickCheck(db, sound);
-      if (rc == SQLITE_OK && !sound) rc = SQLITE_CORRUPT;
+      // Before the first read, or SQLite would look for the shared-memory file all the same.
+      if (reader.vfs != nullptr) rc = execute(db, "PRAGMA locking_mode=EXCLUSIVE");
     }
+    bool sound = false;
+    if (rc == SQLITE_OK) rc = quickCheck(db, sound);
+    if (rc == SQLITE_OK && !sound) rc = SQLITE_CORRUPT;
     sqlite3_stmt* statement = nullptr;
     if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kSelectAll, -1, &statement, nullptr);
     if (rc == SQLITE_OK) {
@@ -269,10 +299,13 @@ bool loadReadOnly(const std::string& path, std::map<std::string, SettingsStore::
     }
     sqlite3_finalize(statement);
     sqlite3_close_v2(db);
-    if (rc == SQLITE_DONE) return true;
+    if (rc != SQLITE_DONE) continue;
+    if (reader.readsJournal) return ReadOutcome::Everything;
+    const bool journal = std::filesystem::file_size(path + "-wal", error) > 0 && !error;
+    return journal ? ReadOutcome::WithoutItsJournal : ReadOutcome::Everything;
   }
   values.clear();
-  return false;
+  return ReadOutcome::Nothing;
 }
 
 // What stands at `path`, when it is something the store must not open ("is a link to a
@@ -361,10 +394,14 @@ bool SettingsStore::openDatabase(const std::string& path) {
   values_.clear();
   if (first.outcome == OpenOutcome::Unopenable) {
     saveFailing_ = true;
-    if (loadReadOnly(path, values_)) {
-      services_.warn("Settings store " + path + " cannot be written (" + first.reason +
-                     "); its settings were read, and changes are kept for this session until "
-                     "they can be saved");
+    const ReadOutcome read = loadReadOnly(path, values_);
+    if (read != ReadOutcome::Nothing) {
+      const std::string what = read == ReadOutcome::Everything
+                                   ? "its settings were read"
+                                   : "its settings were read, but not the most recent ones, "
+                                     "which wait in " + path + "-wal";
+      services_.warn("Settings store " + path + " cannot be written (" + first.reason + "); " +
+                     what + ", and changes are kept for this session until they can be saved");
       return false;
     }
     services_.warn("Settings store " + path + " cannot be opened (" + first.reason +

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -640,6 +643,84 @@ TEST_F(SettingsStoreTest, TwoFirstStartsOnAnEmptyFolderBothOpenTheStoreWithoutAW
   }
   EXPECT_EQ(failedRounds, 0) << firstFailure;
   EXPECT_TRUE(services_.takeLogLines().empty());
+}
+
+// Sets values in the store at `path` from a copy of the game that is then killed, so that they
+// stay in the store's write-ahead log with its shared-memory file beside it.
+void setAndGetKilled(const std::string& path, const std::map<std::string, int>& values) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    Services services;
+    services.setEchoToStderr(false);
+    SettingsStore store(path, services);
+    for (const auto& [key, value] : values) store.setInt(key, value);
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFolderWithAJournalButNoSharedMemoryFileStillGivesEveryValue) {
+  {
+    auto store = open();
+    store->setInt("LEVEL", 4);
+    store->setInt("Music", 1);
+  }
+  setAndGetKilled(path_, {{"LEVEL", 9}, {"BestSteps3", 5}});
+  ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
+  ASSERT_TRUE(fs::remove(path_ + "-shm"));
+  const auto answer = testing_support::inPrivateMounts([&]() -> std::string {
+    testing_support::ChildChecks check;
+    if (!testing_support::mountReadOnly(folder_)) return "could not make the folder read-only";
+    auto store = open();
+    check.expect(store->getInt("LEVEL") == 9, "LEVEL is " + std::to_string(store->getInt("LEVEL")));
+    check.expect(store->getInt("BestSteps3") == 5, "BestSteps3 was not read");
+    check.expect(store->getInt("Music") == 1, "Music was not read");
+    const std::vector<std::string> lines = services_.takeLogLines();
+    check.expect(lines.size() == 1, "not one line: " + std::to_string(lines.size()));
+    for (const std::string& line : lines) {
+      check.expect(line.find("cannot be written") != std::string::npos, line);
+    }
+    return check.failures();
+  });
+  if (!answer) GTEST_SKIP() << "this system gives a test no mount namespace";
+  EXPECT_EQ(*answer, "");
+  // Once the folder can be written again the store opens as ever, with the same values.
+  auto store = open();
+  EXPECT_TRUE(store->persistent());
+  EXPECT_EQ(store->getInt("LEVEL"), 9);
+  EXPECT_EQ(store->getInt("BestSteps3"), 5);
+}
+
+TEST_F(SettingsStoreTest, AJournalThatCannotBeReadIsNamedInTheOneWarning) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to take the journal from another user";
+  {
+    auto store = open();
+    store->setInt("LEVEL", 4);
+  }
+  setAndGetKilled(path_, {{"LEVEL", 9}});
+  ASSERT_TRUE(fs::remove(path_ + "-shm"));
+  // Another user may read the store and its folder but not the journal, nor write anything.
+  fs::permissions(folder_, fs::perms(0755));
+  fs::permissions(path_, fs::perms(0644));
+  fs::permissions(path_ + "-wal", fs::perms(0600));
+  const std::vector<std::string> answers =
+      testing_support::runAtOnce({[&](const std::function<void()>&) -> std::string {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) return "could not become nobody";
+        testing_support::ChildChecks check;
+        auto store = open();
+        check.expect(store->getInt("LEVEL") == 4, "the older LEVEL was not read");
+        const std::vector<std::string> lines = services_.takeLogLines();
+        check.expect(lines.size() == 1, "not one line: " + std::to_string(lines.size()));
+        for (const std::string& line : lines) {
+          check.expect(line.find("not the most recent ones, which wait in " + path_ + "-wal") !=
+                           std::string::npos,
+                       line);
+        }
+        return check.failures();
+      }});
+  EXPECT_EQ(answers[0], "");
+  EXPECT_EQ(open()->getInt("LEVEL"), 9);
 }
 
 TEST_F(SettingsStoreTest, AStoreThatIsALinkToAnythingButARegularFileIsNeverOpened) {
