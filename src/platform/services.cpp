@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "platform/file_writes.h"
@@ -41,6 +43,78 @@ void syncFolderOf(const std::string& path) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// The texts one after the other, with `separator` between them.
+std::string joined(const std::vector<std::string>& texts, const char* separator) {
+  std::string text;
+  for (const std::string& piece : texts) text += (text.empty() ? "" : separator) + piece;
+  return text;
+}
+
+// The database that the file `name` is a journal file of ("settings.db" for "settings.db-wal"),
+// or "" when it is none.
+std::string databaseOfJournal(const std::string& name) {
+  for (const std::string_view suffix : {"-wal", "-shm", "-journal"}) {
+    if (name.size() > suffix.size() && name.ends_with(suffix)) {
+      return name.substr(0, name.size() - suffix.size());
+    }
+  }
+  return {};
+}
+
+// The names of `names` in groups that move together: a database's journal files belong to it
+// alone (SQLite plays a journal into whatever database stands beside it), so they go with their
+// database, which comes first; a journal file without its database is a group of its own.
+std::vector<std::vector<std::string>> filesThatMoveTogether(const std::set<std::string>& names) {
+  std::map<std::string, std::vector<std::string>> byFirst;
+  for (const std::string& name : names) {
+    const std::string database = databaseOfJournal(name);
+    const bool withDatabase = !database.empty() && names.count(database) != 0;
+    std::vector<std::string>& group = byFirst[withDatabase ? database : name];
+    // The database's own name sorts before its journal files'.
+    group.push_back(name);
+  }
+  std::vector<std::vector<std::string>> groups;
+  for (auto& [first, group] : byFirst) groups.push_back(std::move(group));
+  return groups;
+}
+
+// Why a group of files stays in the old folder rather than moving into `folder`, or "" when it
+// may move.
+std::string whyFilesStay(const std::vector<std::string>& files, const std::string& folder) {
+  if (!databaseOfJournal(files.front()).empty()) return "a journal without its database";
+  for (const std::string& name : files) {
+    // Anything at all under the name counts, a link or what cannot be looked at too.
+    std::error_code status;
+    const auto found = std::filesystem::symlink_status(std::filesystem::path(folder) / name, status);
+    if (found.type() != std::filesystem::file_type::not_found) {
+      return folder + " has its own " + name;
+    }
+  }
+  return {};
+}
+
+// Moves every file of `files` from `from` into `to`, or, when one cannot be moved, none: half a
+// database is worse than none. Answers whether they moved.
+bool moveTogether(const std::vector<std::string>& files, const std::string& from,
+                  const std::string& to, Services& services) {
+  namespace fs = std::filesystem;
+  std::size_t done = 0;
+  std::error_code renamed;
+  for (; done < files.size(); ++done) {
+    fs::rename(fs::path(from) / files[done], fs::path(to) / files[done], renamed);
+    if (renamed) break;
+  }
+  if (!renamed) return true;
+  services.warn("Cannot move " + (fs::path(from) / files[done]).string() + " to " + to + " (" +
+                renamed.message() + "); " + joined(files, ", ") +
+                (files.size() == 1 ? " stays where it was" : " stay where they were"));
+  while (done-- > 0) {
+    std::error_code ignored;
+    fs::rename(fs::path(to) / files[done], fs::path(from) / files[done], ignored);
+  }
+  return false;
 }
 
 }  // namespace
@@ -213,24 +287,24 @@ std::vector<std::string> moveOldDataFolder(const std::string& oldFolder, const s
   std::vector<std::string> moved;
   std::error_code error;
   if (oldFolder.empty() || !fs::is_directory(oldFolder, error)) return moved;
-  // The listing is taken whole first, since moving files out changes the folder it reads.
-  std::vector<fs::path> files;
+  // The listing is taken whole first, since moving files out changes the folder it reads; its
+  // order is the names', so that what happens does not depend on the folder's.
+  std::set<std::string> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(oldFolder, error)) {
     std::error_code status;
-    if (entry.is_regular_file(status)) files.push_back(entry.path());
+    if (entry.is_regular_file(status)) names.insert(entry.path().filename().string());
   }
-  for (const fs::path& file : files) {
-    const fs::path target = fs::path(folder) / file.filename();
-    std::error_code status;
-    if (fs::exists(target, status) || status) continue;
-    std::error_code renamed;
-    fs::rename(file, target, renamed);
-    if (renamed) {
-      services.warn("Cannot move " + file.string() + " to " + target.string() + " (" +
-                    renamed.message() + "); it stays where it was");
-    } else {
-      moved.push_back(file.filename().string());
+  std::vector<std::string> kept;
+  for (const std::vector<std::string>& files : filesThatMoveTogether(names)) {
+    if (std::string why = whyFilesStay(files, folder); !why.empty()) {
+      kept.push_back(joined(files, ", ") + " (" + why + ")");
+    } else if (moveTogether(files, oldFolder, folder, services)) {
+      moved.insert(moved.end(), files.begin(), files.end());
     }
+  }
+  if (!kept.empty()) {
+    services.warn("Kept in " + oldFolder + ", not moved up to " + folder + ": " +
+                  joined(kept, "; "));
   }
   // Only an empty folder goes: whatever could not be moved is left for the player to find.
   std::error_code ignored;

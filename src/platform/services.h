@@ -76,9 +76,12 @@ class Services {
 std::string resolveDataFolder(const std::string& fallback);
 
 // Moves the files of a data folder used by an earlier version (`oldFolder`) into `folder`, so
-// that a player's settings and records survive the move. A file that `folder` already has stays
-// where it is, and so does everything that is not a plain file; the old folder goes once it is
-// empty. Answers the names of the files moved; a file that cannot be moved is warned about.
+// that a player's settings and records survive the move. A database's journal files ("-wal",
+// "-shm", "-journal") move only together with their database, never beside another: a file that
+// `folder` already has stays where it is with the rest of its database, and so does a journal
+// file without its database, all named in one warning; everything that is not a plain file stays
+// too. The old folder goes once it is empty. Answers the names of the files moved; files that
+// cannot be moved are warned about.
 std::vector<std::string> moveOldDataFolder(const std::string& oldFolder, const std::string& folder,
                                            Services& services);
 

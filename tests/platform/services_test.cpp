@@ -207,16 +207,36 @@ TEST(ServicesFiles, AnOldDataFolderIsMovedUpWithoutOverwritingAnything) {
     std::vector<std::string> old;      // files in the old folder
     std::vector<std::string> present;  // files the new folder has already
     std::vector<std::string> moved;    // what moves up
-    bool oldFolderGoes;
+    std::vector<std::string> kept;     // what the one warning names as left in the old folder
   };
   const Case cases[] = {
-      {"everything moves", {"settings.db", "versus.txt"}, {}, {"settings.db", "versus.txt"}, true},
+      {"everything moves",
+       {"settings.db", "settings.db-shm", "settings.db-wal", "versus.txt"},
+       {},
+       {"settings.db", "settings.db-shm", "settings.db-wal", "versus.txt"},
+       {}},
       {"the new folder's file wins",
        {"settings.db", "versus.txt"},
        {"settings.db"},
        {"versus.txt"},
-       false},
-      {"nothing to move", {}, {}, {}, true},
+       {"settings.db"}},
+      // The old journal beside the new store would be played into it at the next start.
+      {"a store's journal stays with its store",
+       {"settings.db", "settings.db-shm", "settings.db-wal", "versus.txt"},
+       {"settings.db"},
+       {"versus.txt"},
+       {"settings.db", "settings.db-shm", "settings.db-wal"}},
+      {"a journal the new folder has keeps the whole store back",
+       {"settings.db", "settings.db-wal"},
+       {"settings.db-wal"},
+       {},
+       {"settings.db", "settings.db-wal"}},
+      {"a journal without its store stays",
+       {"settings.db-wal", "settings.db-journal", "versus.txt"},
+       {},
+       {"versus.txt"},
+       {"settings.db-journal", "settings.db-wal"}},
+      {"nothing to move", {}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,9 +260,22 @@ TEST(ServicesFiles, AnOldDataFolderIsMovedUpWithoutOverwritingAnything) {
     }
     for (const std::string& name : c.present) {
       EXPECT_EQ(services.readText(folder.file(name)), "new " + name) << name;
-      EXPECT_EQ(services.readText((old / name).string()), "old " + name) << "kept: " << name;
     }
-    EXPECT_EQ(fs::exists(old), !c.oldFolderGoes);
+    for (const std::string& name : c.kept) {
+      EXPECT_EQ(services.readText((old / name).string()), "old " + name) << "kept: " << name;
+      EXPECT_NE(services.readText(folder.file(name)), "old " + name) << "moved: " << name;
+    }
+    EXPECT_EQ(fs::exists(old), !c.kept.empty());
+    std::vector<std::string> warnings;
+    for (const std::string& line : services.takeLogLines()) {
+      if (line.find(old.string()) != std::string::npos && line.find("Moved") != 0) {
+        warnings.push_back(line);
+      }
+    }
+    ASSERT_EQ(warnings.size(), c.kept.empty() ? 0u : 1u);
+    for (const std::string& name : c.kept) {
+      EXPECT_NE(warnings[0].find(name), std::string::npos) << name << " in " << warnings[0];
+    }
   }
   Services services;
   EXPECT_TRUE(moveOldDataFolder("/no/such/folder", "/tmp", services).empty());
