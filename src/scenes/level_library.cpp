@@ -7,26 +7,54 @@
 
 namespace game {
 
+namespace {
+
+// The level number that a file's name gives: "level-NN.txt" with one to four digits.
+std::optional<int> levelNumberOf(const std::string& name) {
+  const std::string prefix = "level-", suffix = ".txt";
+  if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+      !name.ends_with(suffix)) {
+    return std::nullopt;
+  }
+  const std::string digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.size() > 4 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return std::stoi(digits);
+}
+
+}  // namespace
+
 void LevelLibrary::loadFolder(const std::string& folder, platform::Services& services) {
+  // Every level's files are gathered first, in the order of their names, so that neither the
+  // folder's own order nor a second file of the same number decides which one is played.
+  std::map<int, std::vector<std::string>> files;
   std::error_code error;
   std::filesystem::directory_iterator entry(folder, error), end;
   for (; !error && entry != end; entry.increment(error)) {
-    // "level-NN.txt", with one to four digits.
-    const std::string name = entry->path().filename().string();
-    const std::string prefix = "level-", suffix = ".txt";
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix)) {
+    const std::optional<int> number = levelNumberOf(entry->path().filename().string());
+    if (number) files[*number].push_back(entry->path().string());
+  }
+  for (auto& [number, paths] : files) {
+    std::sort(paths.begin(), paths.end());
+    if (paths.size() == 1) {
+      // Whatever stands under the name (a FIFO, a device, a link to one, a huge file) is refused
+      // by the read with its reason, so one odd entry costs only its own level.
+      loadFile(number, paths.front(), services);
       continue;
     }
-    const std::string digits =
-        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    if (digits.size() > 4 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      continue;
+    // "level-1.txt" and "level-01.txt" are both level 1: neither is played over the other.
+    std::string others;
+    for (std::size_t k = 1; k < paths.size(); ++k) {
+      others += (k == 1 ? "" : k + 1 == paths.size() ? " and " : ", ") + paths[k];
     }
-    // Whatever stands under the name (a FIFO, a device, a link to one, a huge file) is refused by
-    // the read with its reason, so one odd entry costs only its own level.
-    loadFile(std::stoi(digits), entry->path().string(), services);
+    const LevelError clash{paths.front(), 0, 0,
+                           others + (paths.size() == 2 ? " names" : " name") +
+                               " the same level; it is not offered until only one file does"};
+    levels_[number] = Entry{std::nullopt, std::nullopt, clash};
+    services.warn(clash.text());
   }
   if (error) services.warn("Cannot read the level folder " + folder + ": " + error.message());
 }

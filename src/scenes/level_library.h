@@ -19,7 +19,9 @@ namespace game {
 
 class LevelLibrary : public LevelTemplates {
  public:
-  // Reads every "level-NN.txt" of `folder`; broken files are logged with file, line and column.
+  // Reads every "level-NN.txt" of `folder`, in the order of their names; broken files are
+  // logged with file, line and column. Two files of one number ("level-1.txt", "level-01.txt")
+  // are one error naming both, and that level is not offered.
   void loadFolder(const std::string& folder, platform::Services& services);
   // Reads one file as level `number`, replacing what was there. Answers the error, if any.
   std::optional<LevelError> loadFile(int number, const std::string& path,

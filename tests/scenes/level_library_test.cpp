@@ -66,6 +66,39 @@ TEST(LevelLibrary, EntriesThatAreNotSaneLevelFilesCostOnlyTheirOwnLevelWithOneLi
   }
 }
 
+TEST(LevelLibrary, TwoFilesForOneNumberAreAnErrorNamingBothAndTheOrderIsTheNames) {
+  TempFolder folder;
+  const std::string level = "#####\n#1.E#\n#####\n";
+  // Written out of order: the folder's own order must not decide anything.
+  writeFile(folder.file("level-8.txt"), "#####\n#1?E#\n#####\n");
+  writeFile(folder.file("level-001.txt"), level);
+  writeFile(folder.file("level-1.txt"), "#####\n#1?E#\n#####\n");
+  writeFile(folder.file("level-01.txt"), level);
+  writeFile(folder.file("level-3.txt"), "#####\n#1?E#\n#####\n");
+  writeFile(folder.file("level-07.txt"), level);
+  writeFile(folder.file("level-7.txt"), level);
+  writeFile(folder.file("level-02.txt"), level);
+
+  platform::Services services;
+  services.setEchoToStderr(false);
+  LevelLibrary library;
+  library.loadFolder(folder.path(), services);
+  EXPECT_EQ(library.numbers(), (std::vector<int>{2}));
+  const std::string broken = ":2:3: unknown map character '?' (the legend is #.~E1234+-| and a-z)";
+  const std::vector<std::string> expected = {
+      folder.file("level-001.txt") + ": " + folder.file("level-01.txt") + " and " +
+          folder.file("level-1.txt") +
+          " name the same level; it is not offered until only one file does",
+      folder.file("level-3.txt") + broken,
+      folder.file("level-07.txt") + ": " + folder.file("level-7.txt") +
+          " names the same level; it is not offered until only one file does",
+      folder.file("level-8.txt") + broken,
+  };
+  EXPECT_EQ(services.takeLogLines(), expected);
+  EXPECT_NE(library.problem(1).find(expected[0]), std::string::npos) << library.problem(1);
+  EXPECT_NE(library.problem(7).find(expected[2]), std::string::npos) << library.problem(7);
+}
+
 TEST(LevelLibrary, AFolderThatCannotBeReadIsOneLogLine) {
   TempFolder folder;
   platform::Services services;
