@@ -196,15 +196,17 @@ EMSCRIPTEN_KEEPALIVE const char* turnstile_object_box(const char* name) {
   return box.c_str();
 }
 
-// The size of the canvas the game lays itself out on, in logical pixels, as JSON
-// ({"width", "height"}): it follows the shape of the browser's window.
+// The size of the canvas the game lays itself out on, in logical pixels, and how many CSS pixels
+// one of them spans, as JSON ({"width", "height", "pointsPerPixel"}): it follows the shape and
+// the size of the browser's window.
 EMSCRIPTEN_KEEPALIVE const char* turnstile_canvas_size() {
   static std::string size;
   size = "null";
   if (web == nullptr) return size.c_str();
   const platform::CanvasSize& canvas = web->game->engine().canvas();
   size = "{\"width\":" + std::to_string(canvas.width) +
-         ",\"height\":" + std::to_string(canvas.height) + "}";
+         ",\"height\":" + std::to_string(canvas.height) +
+         ",\"pointsPerPixel\":" + std::to_string(canvas.pointsPerPixel) + "}";
   return size.c_str();
 }
 

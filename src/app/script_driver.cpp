@@ -397,7 +397,10 @@ std::string ScriptDriver::dump() {
     fields["texts"] = {{"step", shownText(level->step)},
                        {"timer", shownText(level->timer)},
                        {"vsstep", shownText(level->vsstep)},
-                       {"vstimer", shownText(level->vstimer)}};
+                       {"vstimer", shownText(level->vstimer)},
+                       {"vsseries", shownText(level->vsseries)},
+                       {"finishTitle", shownText(level->finishTitle)},
+                       {"finishFigures", shownText(level->finishFigures)}};
     state["level"] = fields;
   } else {
     state["level"] = nullptr;
@@ -410,7 +413,8 @@ std::string ScriptDriver::dump() {
       panels[object->name()] = object->activeInHierarchy();
     if (auto* button = object->getComponent<platform::Button>()) {
       json& entry = buttons[button->id] = {{"shown", object->activeInHierarchy()},
-                                           {"interactable", button->interactable}};
+                                           {"interactable", button->interactable},
+                                           {"label", button->label}};
       // Where a finger would tap it, in the canvas's logical pixels (scripts that drive a real
       // window find the button there).
       if (const auto* rect = object->getComponent<platform::UiRect>())

@@ -32,6 +32,13 @@ bool lastOfGroup(int level) {
   return level % 10 == 9 && level >= 9 && level <= 59;
 }
 
+// How long the banner of the level finished before stays when no step is taken.
+constexpr float kFinishBannerSeconds = 4.0f;
+
+bool inPar(int steps, std::optional<int> par) {
+  return par && steps <= *par;
+}
+
 }  // namespace
 
 void GameManager::start() {
@@ -43,6 +50,7 @@ void GameManager::start() {
   stopTimer = false;
   active1st = true;
   active2nd = active3rd = active4th = false;
+  showLevelFinishedBefore();
 
   no = settings.getInt(kLevelKey);
   const platform::Prefab* level = levels ? levels->level(no) : nullptr;
@@ -87,8 +95,35 @@ void GameManager::start() {
     twoPlayer = threePlayer = fourPlayer = false;
   }
 
-  if (settings.getInt(kVsModeKey) == 1) show(undoButton, false);
+  if (settings.getInt(kVsModeKey) == 1) {
+    show(undoButton, false);
+    if (const versus* shared = versus::_versus) {
+      setText(vsseries,
+              std::to_string(shared->levelLoad + 1) + " of " + std::to_string(shared->turns));
+    }
+  }
   levelRunning_ = true;
+}
+
+void GameManager::showLevelFinishedBefore() {
+  FinishedLevel* before = engine().findObjectOfType<FinishedLevel>();
+  if (before == nullptr) return;
+  engine().removeObject(before->gameObject());
+  if (!finishBanner) return;
+  const bool star = inPar(before->steps, before->par);
+  // \u2605 a star, \u00b7 a middle dot.
+  setText(finishTitle, "Level " + std::to_string(static_cast<long long>(before->level) + 1) +
+                           " done" + (star ? " \u2605" : ""));
+  setText(finishFigures, std::to_string(before->steps) + (before->steps == 1 ? " step" : " steps") +
+                             " \u00b7 " + formatTime(before->time) + " s \u00b7 par " +
+                             (before->par ? std::to_string(*before->par) : "-"));
+  show(finishBanner, true);
+  startRoutine(hideFinishBanner());
+}
+
+platform::Routine GameManager::hideFinishBanner() {
+  co_await platform::waitSeconds(kFinishBannerSeconds);
+  show(finishBanner, false);
 }
 
 void GameManager::frameTick() {
@@ -109,8 +144,11 @@ void GameManager::frameTick() {
     setText(timer, formatTime(timercheck));
   }
 
-  // The hint stays until the first step is counted.
-  if (hint && countStep > 0 && hint->activeSelf()) show(hint, false);
+  // The hint, and the banner of the level before, stay until the first step is counted.
+  if (countStep > 0) {
+    if (hint && hint->activeSelf()) show(hint, false);
+    if (finishBanner && finishBanner->activeSelf()) show(finishBanner, false);
+  }
 
   if (onePlayer && count == 1) {
     // Every completed one-figure level adds to the series totals, in normal play too.
@@ -136,7 +174,7 @@ void GameManager::frameTick() {
       ++count;
     } else {
       engine().feedback().report(platform::Cue::LevelWon);
-      Next();  // the scene load ends the level
+      goStraightOn();
     }
   } else if ((twoPlayer && count == 2) || (threePlayer && count == 3) ||
              (fourPlayer && count == 4)) {
@@ -165,8 +203,30 @@ void GameManager::Next() {
   }
 }
 
+// Levels that go on at once leave how they went to the next level, which shows it over its
+// start; the scene load of Next() ends this level.
+void GameManager::goStraightOn() {
+  GameObject& kept = engine().createObject("FinishedLevel");
+  auto& finished = kept.addComponent<FinishedLevel>();
+  finished.level = no;
+  finished.steps = countStep;
+  finished.time = timercheck;
+  finished.par = levels ? levels->par(no) : std::nullopt;
+  engine().keepAcrossLoads(kept);
+  Next();
+}
+
 void GameManager::Restart() {
   engine().loadScene(kGameplayScene);
+}
+
+void GameManager::AskRestart() {
+  if (countStep == 0 || !restartScreen) {
+    Restart();
+  } else {
+    PauseTimer();  // the question's answers let the clock run again
+    show(restartScreen, true);
+  }
 }
 
 void GameManager::Home() {
@@ -182,6 +242,7 @@ void GameManager::WinScreen() {
   setText(winPar, par ? std::to_string(*par) : "-");
   const LevelProgress progress = progressOf(engine().settings(), no);
   setText(winBest, progress.bestSteps ? std::to_string(*progress.bestSteps) : "-");
+  show(winStar, inPar(countStep, par));
 }
 
 void GameManager::VersusWinScreen() {
@@ -193,7 +254,8 @@ void GameManager::VersusWinScreen() {
 }
 
 bool GameManager::playHalted() const {
-  for (const GameObject* panel : {pauseScreen, winScreen, versusWinScreen, undoScreen}) {
+  for (const GameObject* panel :
+       {pauseScreen, winScreen, versusWinScreen, undoScreen, restartScreen}) {
     if (panel && panel->activeInHierarchy()) return true;
   }
   return false;

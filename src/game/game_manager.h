@@ -2,7 +2,10 @@
 // detects completion and moves on, and passes control between the figures of a level.
 #pragma once
 
+#include <optional>
+
 #include "platform/behaviour.h"
+#include "platform/routine.h"
 #include "platform/ui.h"
 
 namespace game {
@@ -52,7 +55,15 @@ class GameManager : public platform::Behaviour {
   platform::Text* winTime = nullptr;
   platform::Text* winPar = nullptr;
   platform::Text* winBest = nullptr;
-  GameObject* hint = nullptr;  // the level's hint, shown from its start until the first step
+  GameObject* hint = nullptr;     // the level's hint, shown from its start until the first step
+  GameObject* winStar = nullptr;  // on the win screen: the level was finished in par
+  GameObject* restartScreen = nullptr;  // the question Restart asks once the level has steps
+  platform::Text* vsseries = nullptr;   // in a series, which level of it this is ("2 of 5")
+  // The banner over the start of this level that shows how the level before it went, when that
+  // one went straight on without a win screen; gone at the first step or after a few seconds.
+  GameObject* finishBanner = nullptr;
+  platform::Text* finishTitle = nullptr;
+  platform::Text* finishFigures = nullptr;
 
   void start() override;
   void frameTick() override;
@@ -60,6 +71,8 @@ class GameManager : public platform::Behaviour {
   // Buttons of the level.
   void Next();
   void Restart();
+  // The level's own Restart button: at once while nothing has been done, else after the question.
+  void AskRestart();
   void Home();
   void WinScreen();
   void VersusWinScreen();
@@ -75,8 +88,8 @@ class GameManager : public platform::Behaviour {
   void idle(GameObject& figure);
   void OnUndoControlBack();
 
-  // Whether play stands still: the pause panel, the win screen, the series end panel or the
-  // undo question is shown. No figure starts a step then.
+  // Whether play stands still: the pause panel, the win screen, the series end panel, the undo
+  // question or the restart question is shown. No figure starts a step then.
   bool playHalted() const;
 
   // Whether the level template was found and started.
@@ -89,7 +102,23 @@ class GameManager : public platform::Behaviour {
   GameObject* figure(int k) const;
   GameObject* controlSet(int k) const;
   bool* nextFigureFlag(int k);
+  // Goes on to the next level at once, leaving it a FinishedLevel to show.
+  void goStraightOn();
+  // Shows the banner of the level finished just before, when it left a FinishedLevel.
+  void showLevelFinishedBefore();
+  // Hides that banner after a few seconds, should no step have hidden it before.
+  platform::Routine hideFinishBanner();
   bool levelRunning_ = false;
+};
+
+// How a level that went straight on to the next one went, for that next level to show: it lives
+// on an object kept across the scene load, and the next level's start takes it away.
+class FinishedLevel : public platform::Behaviour {
+ public:
+  int level = 0;
+  int steps = 0;
+  float time = 0.0f;
+  std::optional<int> par;
 };
 
 // The exit marker: whatever enters it leaves the board.

@@ -9,6 +9,10 @@
 // two shapes fills more of it. Scenes never lay out against a fixed size: they compute their
 // places from the canvas size when they are built and again, through CanvasLayout, whenever the
 // front end changes it.
+//
+// A logical pixel is not the same size in the hand on every screen: 540 of them span a 320-point
+// phone as well as a 412-point one. The front end tells the scale (pointsPerPixel) with the size,
+// so that a layout can keep what a finger taps large enough on the smallest screens.
 #pragma once
 
 #include <algorithm>
@@ -33,6 +37,9 @@ inline constexpr float kWidestLandscapeWidth = 1280.0f;
 struct CanvasSize {
   float width = kCanvasWidth;
   float height = kShortestCanvasHeight;
+  // How many of the screen's points (a web page's CSS pixels, a desktop window's screen
+  // coordinates) one logical pixel spans; 1 where no screen says (the headless driver).
+  float pointsPerPixel = 1.0f;
   bool landscape() const { return width > height; }
   bool operator==(const CanvasSize&) const = default;
 };
@@ -65,6 +72,17 @@ inline CanvasSize canvasSizeForWindow(int width, int height) {
     return {static_cast<float>(landscapeWidth), kLandscapeCanvasHeight};
   }
   return {kCanvasWidth, static_cast<float>(portraitHeight)};
+}
+
+// The canvas for a window of `width` x `height` points, as canvasSizeForWindow gives it, with the
+// scale at which the window shows it (the canvas scaled up as far as it fits, its aspect kept).
+inline CanvasSize canvasSizeForScreen(int width, int height) {
+  CanvasSize canvas = canvasSizeForWindow(width, height);
+  if (width > 0 && height > 0) {
+    canvas.pointsPerPixel = std::min(static_cast<float>(width) / canvas.width,
+                                     static_cast<float>(height) / canvas.height);
+  }
+  return canvas;
 }
 
 // Lays out a scene's user interface again when the canvas changes size. A scene builder puts one

@@ -16,6 +16,9 @@
 
 namespace platform {
 
+// The colour of the canvas under everything drawn on it (and of the bars beside a letterboxed one).
+inline constexpr Colour kCanvasColour{0.075f, 0.08f, 0.10f, 1.0f};
+
 // Base of the parts of the user interface (places on the canvas, panels, texts, buttons, fields),
 // so that the engine knows which objects are on the canvas without looking at each of them.
 class InterfacePart : public Component {

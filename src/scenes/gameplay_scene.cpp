@@ -26,6 +26,7 @@ using platform::GameObject;
 using Placements = ui::Placements<GameplayLayout>;
 
 constexpr Colour kHintColour{0.98f, 0.88f, 0.52f, 1.0f};
+constexpr Colour kStarColour{0.93f, 0.74f, 0.24f, 1.0f};
 
 }  // namespace
 
@@ -92,12 +93,49 @@ GameObject& makeControlSet(platform::Engine& engine, Placements& at, GameObject&
   return set;
 }
 
+// A question on a panel of its own over the canvas, and where its parts go.
+struct Question {
+  const char* text;
+  const char* id;      // the answers are the buttons "ID.confirm" and "ID.cancel"
+  const char* answer;  // the label of the answer that does it
+  Rect GameplayLayout::*question;
+  Rect GameplayLayout::*confirm;
+  Rect GameplayLayout::*cancel;
+};
+
+// Puts the question and its two answers on `panel` and hides it until it is asked: the first
+// answer calls `confirmed`, Cancel hides the panel again. Nothing moves while such a panel is
+// shown (GameManager::playHalted), and, as under the pause panel, the level's clock stands: the
+// one who asks stops it, either answer lets it run again.
+void fillQuestion(platform::Engine& engine, Placements& place, GameManager& level,
+                  GameObject& panel, const Question& question, std::function<void()> confirmed) {
+  const std::string id = question.id;
+  place(ui::text(engine, "Question", &panel, question.text, 30.0f), question.question);
+  place(ui::button(engine, "Confirm", &panel, id + ".confirm", question.answer,
+                   [&level, confirmed = std::move(confirmed)] {
+                     confirmed();
+                     level.StartTimer();
+                   }),
+        question.confirm);
+  place(ui::button(
+            engine, "Cancel", &panel, id + ".cancel", "Cancel",
+            [&level, &panel] {
+              panel.setActive(false);
+              level.StartTimer();
+            },
+            ui::kQuietButtonColour),
+        question.cancel);
+  panel.setActive(false);
+}
+
 }  // namespace
 
 void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   const bool vsMode = engine.settings().getInt(kVsModeKey) == 1;
   const int levelNumber = engine.settings().getInt(kLevelKey);
-  const auto at = std::make_shared<Placements>(gameplayLayout(engine.canvas()));
+  const LevelDefinition* definition = levels.definition(levelNumber);
+  const GameplayExtras extras{.hint = definition && !definition->hint.empty(), .series = vsMode};
+  const auto at = std::make_shared<Placements>(gameplayLayout(engine.canvas(), extras));
   Placements& place = *at;
 
   GameObject& controller = engine.createObject("GameController");
@@ -120,7 +158,9 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   GameObject& canvas = engine.createObject("Canvas");
   canvas.addComponent<platform::UiRect>();
   place(canvas, &GameplayLayout::canvasRect);
-  ui::relayoutOnResize<GameplayLayout>(canvas, at, gameplayLayout);
+  ui::relayoutOnResize<GameplayLayout>(canvas, at, [extras](const platform::CanvasSize& size) {
+    return gameplayLayout(size, extras);
+  });
   // The level's camera fills the board, wherever the layout puts it.
   at->afterwards = [&engine](const GameplayLayout& l) {
     for (GameObject* object : engine.objects()) {
@@ -165,21 +205,39 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.timer = &timerText;
   level.vsstep = &vsStepText;
   level.vstimer = &vsTimerText;
+  if (vsMode) {
+    // The totals move only between levels, so the bar also says how far the series has come.
+    place(ui::text(engine, "SeriesCaption", &canvas, "LEVEL", kSmallestText),
+          &GameplayLayout::seriesCaption)
+        .colour = ui::kCaptionColour;
+    level.vsseries =
+        &place(ui::text(engine, "VsSeries", &canvas, "", 32.0f), &GameplayLayout::seriesValue);
+  }
   // Wide enough for any stored number (a typed one may be the largest there is).
   std::string title = "Level " + std::to_string(static_cast<long long>(levelNumber) + 1);
   if (const std::string named = levels.title(levelNumber); !named.empty()) title += ": " + named;
   place(ui::text(engine, "LevelTitle", &canvas, title, 22.0f), &GameplayLayout::title);
-  // The level's hint, on a banner over the top of the board until the first step.
-  if (const LevelDefinition* shown = levels.definition(levelNumber);
-      shown && !shown->hint.empty()) {
+  // The level's hint, in its band above the board until the first step.
+  if (extras.hint) {
     GameObject& banner =
         place(ui::panel(engine, "Hint", &canvas, Colour{0.06f, 0.07f, 0.10f, 0.86f}, false),
               &GameplayLayout::hint);
-    place(ui::text(engine, "HintText", &banner, shown->hint, kSmallestText),
+    place(ui::text(engine, "HintText", &banner, definition->hint, kSmallestText),
           &GameplayLayout::hintText)
         .colour = kHintColour;
     level.hint = &banner;
   }
+  // How the level before went, when it went straight on to this one: over the top of the board,
+  // where a swipe still reaches the board, until the first step.
+  GameObject& finishBanner =
+      place(ui::panel(engine, "FinishBanner", &canvas, Colour{0.10f, 0.22f, 0.16f, 0.92f}, false),
+            &GameplayLayout::finish);
+  level.finishTitle = &place(ui::text(engine, "FinishTitle", &finishBanner, "", 30.0f),
+                             &GameplayLayout::finishTitle);
+  level.finishFigures = &place(ui::text(engine, "FinishFigures", &finishBanner, "", 22.0f),
+                               &GameplayLayout::finishFigures);
+  finishBanner.setActive(false);
+  level.finishBanner = &finishBanner;
 
   // Controls: one set of arrows per figure, the change, undo and restart buttons.
   GameObject* sets[4];
@@ -203,8 +261,10 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.changeButton = &change.gameObject();
   for (GameObject* figure : figures) figure->getComponent<Move>()->changerPlayer = &change;
 
+  // Restart sits under Undo, so a slip of the thumb must not throw a level's steps away: once
+  // there are steps it asks first (the question is made with the undo question, below).
   place(ui::button(
-            engine, "Restart", &canvas, "restart", "Restart", [&level] { level.Restart(); },
+            engine, "Restart", &canvas, "restart", "Restart", [&level] { level.AskRestart(); },
             ui::kQuietButtonColour),
         &GameplayLayout::restart);
 
@@ -230,23 +290,19 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
                                        &GameplayLayout::undo);
   level.undoButton = &undoButton.gameObject();
   level.undoScreen = &undoScreen;
-  place(ui::text(engine, "Question", &undoScreen, "Take back the last push?", 30.0f),
-        &GameplayLayout::undoQuestion);
-  place(ui::button(engine, "Confirm", &undoScreen, "undo.confirm", "Undo",
-                   [&level] {
-                     level.UndoGame();
-                     level.StartTimer();
-                   }),
-        &GameplayLayout::undoConfirm);
-  place(ui::button(
-            engine, "Cancel", &undoScreen, "undo.cancel", "Cancel",
-            [&level, &undoScreen] {
-              undoScreen.setActive(false);
-              level.StartTimer();
-            },
-            ui::kQuietButtonColour),
-        &GameplayLayout::undoCancel);
-  undoScreen.setActive(false);
+  fillQuestion(engine, place, level, undoScreen,
+               {"Take back the last push?", "undo", "Undo", &GameplayLayout::undoQuestion,
+                &GameplayLayout::undoConfirm, &GameplayLayout::undoCancel},
+               [&level] { level.UndoGame(); });
+
+  // Restart, once the level has steps, asks as Undo does (GameManager::AskRestart).
+  GameObject& restartScreen =
+      place(ui::panel(engine, "RestartScreen", &canvas), &GameplayLayout::canvasRect);
+  fillQuestion(engine, place, level, restartScreen,
+               {"Start this level again?", "restart", "Restart", &GameplayLayout::restartQuestion,
+                &GameplayLayout::restartConfirm, &GameplayLayout::restartCancel},
+               [&level] { level.Restart(); });
+  level.restartScreen = &restartScreen;
 
   // The pause panel: resume, restart, the music and sound switches, and home.
   GameObject& pausePanel =
@@ -272,7 +328,7 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
             &GameplayLayout::pauseMusicOff);
   musicOff.colour = ui::kCaptionColour;
   // The music stops or starts at once, and the setting holds for the levels after.
-  ui::settingSwitch(engine, music, kMusicKey, musicOff.gameObject(), [&sound](bool off) {
+  ui::settingSwitch(engine, music, "Music", kMusicKey, musicOff.gameObject(), [&sound](bool off) {
     if (auto* source = sound.getComponent<platform::AudioSource>()) source->enabled = !off;
   });
   platform::Button& soundSwitch = place(ui::button(engine, "PauseSound", &pausePanel, "pause.sound",
@@ -282,7 +338,7 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
       place(ui::text(engine, "PauseSoundOff", &pausePanel, "sound off", kSmallestText),
             &GameplayLayout::pauseSoundOff);
   soundOff.colour = ui::kCaptionColour;
-  ui::settingSwitch(engine, soundSwitch, ui::kSoundKey, soundOff.gameObject(),
+  ui::settingSwitch(engine, soundSwitch, "Sound", ui::kSoundKey, soundOff.gameObject(),
                     [&effectsSource](bool off) { effectsSource.enabled = !off; });
   place(ui::button(
             engine, "PauseHome", &pausePanel, "pause.home", "Home", [&level] { level.Home(); },
@@ -305,6 +361,13 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
       place(ui::panel(engine, "WinScreen", &canvas), &GameplayLayout::canvasRect);
   place(ui::text(engine, "Complete", &winScreen, "Level complete!", 44.0f),
         &GameplayLayout::winTitle);
+  // \u2605 a star, shown when the level was finished in par steps or fewer.
+  platform::Text& star =
+      place(ui::text(engine, "WinStar", &winScreen, "\u2605 Finished in par", 30.0f),
+            &GameplayLayout::winStar);
+  star.colour = kStarColour;
+  star.gameObject().setActive(false);
+  level.winStar = &star.gameObject();
   // The level just finished, in four figures: its steps and time, its par and the best so far.
   struct Figure {
     const char* name;
@@ -325,6 +388,10 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   }
   place(ui::button(engine, "Next", &winScreen, "next", "Next", [&level] { level.Next(); }),
         &GameplayLayout::next);
+  place(ui::button(
+            engine, "Replay", &winScreen, "win.replay", "Replay", [&level] { level.Restart(); },
+            ui::kQuietButtonColour),
+        &GameplayLayout::replay);
   place(ui::button(
             engine, "WinHome", &winScreen, "win.home", "Home", [&level] { level.Home(); },
             ui::kQuietButtonColour),

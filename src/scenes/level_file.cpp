@@ -685,13 +685,15 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
   const Vec3 worldMin{-0.5f - margin, -0.5f - margin};
   const Vec3 worldMax{static_cast<float>(level.width) - 0.5f + margin,
                       static_cast<float>(level.height) - 0.5f + margin};
+  const bool hasHint = !level.hint.empty();
   camera.components.push_back([=](platform::GameObject& object) {
     auto& view = object.addComponent<platform::Camera>();
     view.worldMin = worldMin;
     view.worldMax = worldMax;
     view.background = palette::kBoardBackground;
-    // The board's place on the canvas as it is now; the scene moves it when the canvas changes.
-    const Rect board = gameplayLayout(object.engine().canvas()).board;
+    // The board's place on the canvas as it is now (under the hint's band when the level has a
+    // hint); the scene moves it when the canvas changes.
+    const Rect board = gameplayLayout(object.engine().canvas(), {.hint = hasHint}).board;
     view.viewportX = board.x;
     view.viewportY = board.y;
     view.viewportW = board.w;

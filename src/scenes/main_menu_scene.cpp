@@ -7,6 +7,7 @@
 
 #include "boxes/block.h"
 #include "game/progress.h"
+#include "game/scene_names.h"
 #include "menu/main_manager.h"
 #include "menu/notice_animation.h"
 #include "platform/graphics.h"
@@ -62,11 +63,11 @@ void buildWelcomeStrip(platform::Engine& engine, Placements& at) {
   figure.setActive(true);
 }
 
-// What the groups of ten levels bring, as their pages say it.
+// What the groups of ten levels bring, as their pages say it under the tab that names them.
 constexpr const char* kGroupThemes[6] = {
-    "walking, boxes, water and two figures", "boxes of every size, three figures",
-    "the biggest boxes, four figures",       "turnstiles of every shape",
-    "turnstiles, water and boxes",           "everything together"};
+    "Walking, boxes, water and two figures", "Boxes of every size, three figures",
+    "The biggest boxes, four figures",       "Turnstiles of every shape",
+    "Turnstiles, water and boxes",           "Everything together"};
 
 constexpr platform::Colour kFinishedColour{0.30f, 0.62f, 0.44f, 1.0f};
 constexpr platform::Colour kParColour{0.93f, 0.74f, 0.24f, 1.0f};
@@ -142,10 +143,9 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
     page.addComponent<platform::UiRect>();
     place(page, &MenuLayout::pageArea);
     pages->push_back(&page);
-    place(ui::text(engine, "Theme", &page,
-                   "Levels " + name + (g < 6 ? std::string(": ") + kGroupThemes[g] : std::string()),
-                   kSmallestText),
-          &MenuLayout::theme)
+    place(
+        ui::text(engine, "Theme", &page, g < 6 ? kGroupThemes[g] : "Levels " + name, kSmallestText),
+        &MenuLayout::theme)
         .colour = kCaptionColour;
   }
   for (int number : numbers) {
@@ -256,11 +256,17 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   place(ui::button(engine, "LoadLevel", &home, "load", "Play", [&menu] { menu.LoadLevel(); }),
         &MenuLayout::typedPlay);
 
-  // The music switch with its indicator, and the sound switch beside it.
-  place(ui::button(
-            engine, "Music", &home, "music", "Music", [&menu] { menu.MusicControl(); },
-            ui::kQuietButtonColour),
-        &MenuLayout::music);
+  // The music switch with its indicator, and the sound switch beside it; each says its state.
+  const auto musicLabel = [&engine] {
+    return ui::switchLabel("Music", engine.settings().getInt(kMusicKey) == 1);
+  };
+  platform::Button& music =
+      place(ui::button(engine, "Music", &home, "music", musicLabel(), {}, ui::kQuietButtonColour),
+            &MenuLayout::music);
+  music.onClick.push_back([&menu, &music, musicLabel] {
+    menu.MusicControl();
+    music.label = musicLabel();
+  });
   platform::Text& musicOff =
       place(ui::text(engine, "MusicOff", &home, "music off", kSmallestText), &MenuLayout::musicOff);
   musicOff.colour = kCaptionColour;
@@ -271,13 +277,18 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   platform::Text& soundOff =
       place(ui::text(engine, "SoundOff", &home, "sound off", kSmallestText), &MenuLayout::soundOff);
   soundOff.colour = kCaptionColour;
-  ui::settingSwitch(engine, soundSwitch, ui::kSoundKey, soundOff.gameObject(),
+  ui::settingSwitch(engine, soundSwitch, "Sound", ui::kSoundKey, soundOff.gameObject(),
                     [&effectsSource](bool off) { effectsSource.enabled = !off; });
 
-  platform::Text& downloaded =
-      place(ui::text(engine, "DownloadText", &home, "", kSmallestText), &MenuLayout::download);
-  downloaded.gameObject().setActive(false);
-  series.downloadText = downloaded.gameObject().ref();
+  // The download message takes the subtitle's place for the moment it shows, on a ground of the
+  // canvas's own colour that covers the subtitle.
+  GameObject& downloadLine =
+      place(ui::panel(engine, "DownloadText", &home, platform::kCanvasColour, false),
+            &MenuLayout::download);
+  downloadLine.addComponent<platform::Text>().colour = ui::kTextColour;
+  downloadLine.getComponent<platform::Text>()->fontSize = kSmallestText;
+  downloadLine.setActive(false);
+  series.downloadText = downloadLine.ref();
 
   if (engine.services().canQuit()) {
     platform::Text& keyHint =

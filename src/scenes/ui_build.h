@@ -141,15 +141,25 @@ inline platform::AudioSource& effectsSource(platform::Engine& engine) {
   return source;
 }
 
+// The label of a switch of `name` ("Music", "Sound") that says its state: "Music on", "Music off".
+inline std::string switchLabel(const std::string& name, bool off) {
+  return name + (off ? " off" : " on");
+}
+
 // A switch of a setting that is 1 while something is off ("Music", "Sound"): each click flips it,
-// shows `offIndicator` while it is off and tells `changed` whether it is now off.
-inline void settingSwitch(platform::Engine& engine, platform::Button& button, const char* key,
-                          GameObject& offIndicator, std::function<void(bool off)> changed) {
-  offIndicator.setActive(engine.settings().getInt(key) == 1);
-  button.onClick.push_back([&engine, key, &offIndicator, changed] {
+// says the new state on the button, shows `offIndicator` while it is off and tells `changed`
+// whether it is now off.
+inline void settingSwitch(platform::Engine& engine, platform::Button& button, std::string name,
+                          const char* key, GameObject& offIndicator,
+                          std::function<void(bool off)> changed) {
+  const bool off = engine.settings().getInt(key) == 1;
+  offIndicator.setActive(off);
+  button.label = switchLabel(name, off);
+  button.onClick.push_back([&engine, &button, name, key, &offIndicator, changed] {
     const bool nowOff = engine.settings().getInt(key) != 1;
     engine.settings().setInt(key, nowOff ? 1 : 0);
     offIndicator.setActive(nowOff);
+    button.label = switchLabel(name, nowOff);
     if (changed) changed(nowOff);
   });
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/grid.h"
 #include "support/playthrough.h"
 #include "versus/versus.h"
 
@@ -231,13 +232,18 @@ TEST(Versus, ASeriesOfThreePlaysEachLevelThenShowsTheEndPanel) {
   EXPECT_EQ(play.dump()["scene"], "Gameplay");
 
   for (int expected : {0, 10}) {
-    play.run("frames 1\nkey right\nframes 2");  // start, step into the exit, completion
+    play.frames(1);
+    // The totals stand still while a level is played; the bar says how far the series is.
+    EXPECT_EQ(play.dump()["level"]["texts"]["vsseries"], expected == 0 ? "1 of 3" : "2 of 3");
+    play.run("key right\nframes 2");  // step into the exit, completion
     EXPECT_EQ(play.dump()["settings"]["LEVEL"], expected);
     play.frames(12);
     EXPECT_EQ(play.engine().sceneName(), "Gameplay");
     EXPECT_FALSE(play.dump()["panels"]["VersusWinScreen"]);
   }
-  play.run("frames 1\nkey right\nframes 2");
+  play.frames(1);
+  EXPECT_EQ(play.dump()["level"]["texts"]["vsseries"], "3 of 3");
+  play.run("key right\nframes 2");
   const json end = play.dump();
   EXPECT_TRUE(end["panels"]["VersusWinScreen"]);
   EXPECT_EQ(end["versus"]["levelLoad"], 3);
@@ -446,6 +452,9 @@ const HaltingPanel kHaltingPanels[] = {
        play.engine().find("UndoButton")->getComponent<platform::Button>()->click();
      },
      "click undo.cancel"},
+    {"the restart question",
+     [](Playthrough& play) { play.level()->restartScreen->setActive(true); },
+     "click restart.cancel"},
     {"the win screen", [](Playthrough& play) { play.level()->WinScreen(); }, ""},
     {"the series end panel", [](Playthrough& play) { play.level()->VersusWinScreen(); }, ""},
 };
@@ -527,6 +536,121 @@ TEST(HaltedPlay, EscapeDoesNothingUnderTheUndoQuestionOrTheWinScreen) {
   EXPECT_FALSE(state["panels"]["PausePanel"]);
   EXPECT_TRUE(state["level"]["stopTimer"]) << "the time of a won level stands";
   EXPECT_EQ(play.level()->timercheck, time);
+}
+
+// A level of one step whose par is `par`: finished in one step, it is in par when par is 1 or more.
+std::string oneStepWithPar(int par) {
+  return "par: " + std::to_string(par) + "\n---\n" + kOneStep;
+}
+
+TEST(RestartButton, RestartsAtOnceBeforeTheFirstStepAndAsksOnceThereAreSteps) {
+  Playthrough play;
+  play.startLevel(3, kFourToTheExit);
+  play.run("frames 60\nclick restart\nframes 2");
+  EXPECT_FALSE(play.dump()["panels"]["RestartScreen"]) << "nothing to lose, no question";
+  EXPECT_LT(play.level()->timercheck, 0.5f) << "the level started again at once";
+  play.run("key right\nframes 20");
+  ASSERT_EQ(play.level()->countStep, 1);
+
+  // With a step taken, Restart asks; Cancel goes back to the level as it was.
+  play.run("click restart\nframes 1");
+  json state = play.dump();
+  EXPECT_TRUE(state["panels"]["RestartScreen"]);
+  EXPECT_TRUE(state["buttons"]["restart.confirm"]["shown"]);
+  EXPECT_EQ(state["level"]["countStep"], 1) << "the level is still there";
+  // The clock stands while it asks, as under the other panels, and goes on after.
+  const float asked = play.level()->timercheck;
+  play.run("wait 3");
+  EXPECT_EQ(play.level()->timercheck, asked);
+  play.run("click restart.cancel\nframes 60");
+  EXPECT_NEAR(play.level()->timercheck, asked + 1.0f, 1e-4);
+  state = play.dump();
+  EXPECT_FALSE(state["panels"]["RestartScreen"]);
+  EXPECT_EQ(state["level"]["countStep"], 1);
+  EXPECT_EQ(play.figure(1)->position(), (platform::Vec3{2, 1}));
+
+  // Asked again and answered Restart, the level starts from nothing.
+  play.run("click restart\nframes 1\nclick restart.confirm\nframes 2");
+  state = play.dump();
+  EXPECT_EQ(state["scene"], "Gameplay");
+  EXPECT_FALSE(state["panels"]["RestartScreen"]);
+  EXPECT_EQ(state["level"]["countStep"], 0);
+  EXPECT_EQ(play.figure(1)->position(), (platform::Vec3{1, 1}));
+}
+
+TEST(WinScreen, ShowsTheStarOnlyInParAndReplayStartsTheSameLevelAgain) {
+  struct Case {
+    int par;
+    bool star;
+  };
+  for (const Case c : {Case{1, true}, Case{3, true}, Case{0, false}}) {
+    Playthrough play;
+    play.startLevel(4, oneStepWithPar(c.par));
+    play.run("key right\nframes 3");
+    const json state = play.dump();
+    ASSERT_TRUE(state["panels"]["WinScreen"]) << c.par;
+    EXPECT_EQ(play.engine().find("WinStar") != nullptr, c.star) << "par " << c.par;
+    EXPECT_TRUE(state["buttons"]["win.replay"]["shown"]);
+    play.run("click win.replay\nframes 2");
+    EXPECT_EQ(play.dump()["settings"]["LEVEL"], 4);
+    EXPECT_EQ(play.level()->no, 4);
+    EXPECT_EQ(play.level()->countStep, 0);
+    EXPECT_FALSE(play.dump()["panels"]["WinScreen"]);
+  }
+}
+
+TEST(Completion, ALevelThatGoesStraightOnIsShownOverTheStartOfTheNext) {
+  struct Case {
+    const char* what;
+    int par;
+    const char* title;
+    const char* figures;
+  };
+  const Case cases[] = {
+      {"in par", 1, "Level 36 done \u2605", "1 step \u00b7 TIME s \u00b7 par 1"},
+      {"over par", 0, "Level 36 done", "1 step \u00b7 TIME s \u00b7 par 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Playthrough play;
+    play.startLevel(35, oneStepWithPar(c.par));
+    play.run("frames 29\nkey right\nframes 3");
+    json state = play.dump();
+    ASSERT_EQ(state["level"]["no"], 36);
+    EXPECT_TRUE(state["panels"]["FinishBanner"]);
+    EXPECT_EQ(state["level"]["texts"]["finishTitle"], c.title);
+    // Its time, as the series totals (which every finished level adds to) recorded it.
+    std::string figures = c.figures;
+    figures.replace(figures.find("TIME"), 4, formatTime(state["versus"]["timer"].get<float>()));
+    EXPECT_EQ(state["level"]["texts"]["finishFigures"], figures);
+    EXPECT_EQ(state["settings"]["Finished35"], 1) << "marked finished as any level";
+    EXPECT_FALSE(play.engine().findObjectOfType<FinishedLevel>()) << "taken by this level";
+    // The banner lets play go on beneath it and goes with the first step.
+    EXPECT_FALSE(play.level()->playHalted());
+    const char first = play.game().levels().definition(36)->solution.at(0);
+    const std::string key = first == 'U'   ? "up"
+                            : first == 'D' ? "down"
+                            : first == 'L' ? "left"
+                                           : "right";
+    play.run("key " + key + "\nframes 20");
+    ASSERT_EQ(play.level()->countStep, 1);
+    EXPECT_FALSE(play.dump()["panels"]["FinishBanner"]);
+  }
+
+  // Untouched, it goes after a few seconds; the next level starts without one.
+  Playthrough play;
+  play.startLevel(35, oneStepWithPar(1));
+  play.run("key right\nframes 3\nwait 3.5");
+  EXPECT_TRUE(play.dump()["panels"]["FinishBanner"]);
+  play.run("wait 1");
+  EXPECT_FALSE(play.dump()["panels"]["FinishBanner"]);
+  play.run("click restart\nframes 2");
+  EXPECT_FALSE(play.dump()["panels"]["FinishBanner"]);
+  // A level with a win screen leaves nothing behind either.
+  play.startLevel(4, kOneStep);
+  play.run("key right\nframes 3\nclick next\nframes 2");
+  EXPECT_EQ(play.level()->no, 5);
+  EXPECT_FALSE(play.dump()["panels"]["FinishBanner"]);
 }
 
 }  // namespace

@@ -106,6 +106,35 @@ TEST(SceneUi, ALevelStartedOnATallCanvasFillsItsBoard) {
             gameplayLayout({540, 1170}).board);
 }
 
+Rect viewportOf(const platform::Camera& camera) {
+  return {camera.viewportX, camera.viewportY, camera.viewportW, camera.viewportH};
+}
+
+Rect placeOf(Playthrough& play, const char* name) {
+  const auto* rect = play.engine().find(name)->getComponent<platform::UiRect>();
+  return {rect->x, rect->y, rect->w, rect->h};
+}
+
+TEST(SceneUi, AHintHasItsBandAboveTheBoardAndTheBoardStaysWhenItGoes) {
+  for (const platform::CanvasSize canvas :
+       {platform::CanvasSize{540, 960}, platform::CanvasSize{1280, 720},
+        platform::CanvasSize{540, 960, 568.0f / 960.0f}}) {
+    Playthrough play;
+    play.run("start\nframes 1");
+    play.engine().setCanvas(canvas);
+    play.startLevel(3, std::string("hint: Walk right\n---\n") + kRoom);
+    const GameplayLayout expected = gameplayLayout(canvas, {.hint = true});
+    ASSERT_NE(levelCamera(play), nullptr);
+    EXPECT_EQ(viewportOf(*levelCamera(play)), expected.board);
+    EXPECT_EQ(placeOf(play, "Board"), expected.board) << "a swipe works where the board is";
+    EXPECT_EQ(placeOf(play, "Hint"), expected.hint);
+    EXPECT_LE(expected.hint.bottom(), expected.board.y);
+    play.run("key right\nframes 20");
+    ASSERT_EQ(play.engine().find("Hint"), nullptr) << "gone with the first step";
+    EXPECT_EQ(viewportOf(*levelCamera(play)), expected.board) << "the board stays where it was";
+  }
+}
+
 TEST(PausePanel, OffersResumeRestartHomeAndTheTwoSwitches) {
   Playthrough play;
   play.startLevel(3, kRoom);
@@ -165,6 +194,43 @@ TEST(SoundSwitch, SwitchesTheSoundsOfPlayInTheMenuAndThePausePanelUnderItsOwnKey
   EXPECT_EQ(play.dump()["settings"][ui::kSoundKey], 0);
   EXPECT_TRUE(sourceOn(play, "Effects")->enabled);
   EXPECT_FALSE(play.engine().find("PauseSoundOff"));
+}
+
+TEST(Switches, SayTheirStateOnTheButtonInTheMenuAndOnThePausePanel) {
+  struct Case {
+    const char* button;
+    const char* key;
+    const char* on;
+    const char* off;
+    bool inLevel;
+  };
+  const Case cases[] = {{"music", "Music", "Music on", "Music off", false},
+                        {"sound", "Sound", "Sound on", "Sound off", false},
+                        {"pause.music", "Music", "Music on", "Music off", true},
+                        {"pause.sound", "Sound", "Sound on", "Sound off", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Playthrough play;
+    const auto open = [&] {
+      if (c.inLevel) {
+        play.startLevel(3, kRoom);
+        play.run("click pause\nframes 1");
+      } else {
+        play.run("start\nframes 1");
+      }
+    };
+    const auto label = [&] { return play.dump()["buttons"][c.button]["label"]; };
+    open();
+    EXPECT_EQ(label(), c.on);
+    play.run(std::string("click ") + c.button + "\nframes 1");
+    EXPECT_EQ(play.dump()["settings"][c.key], 1);
+    EXPECT_EQ(label(), c.off);
+    // Opened again with the setting stored, the button says so from the start.
+    open();
+    EXPECT_EQ(label(), c.off);
+    play.run(std::string("click ") + c.button + "\nframes 1");
+    EXPECT_EQ(label(), c.on);
+  }
 }
 
 TEST(KeyHints, OnlyTheHintsThatNameKeysWaitForAKeyboard) {

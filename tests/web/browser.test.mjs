@@ -2,7 +2,8 @@
 // driven through puppeteer-core. It loads the page as a player opens the link, looks at the main
 // menu, turns the phone on its side and back, taps level 1, walks with a held arrow, swipes on the
 // board, walks with held keys out through the exit,
-// changes a setting with the mouse and reloads, and listens to the console all the while. The game's state is read through the page's dump hook, the same JSON as
+// changes a setting with the mouse and reloads, measures every button on the smallest phone
+// upright and on its side, and listens to the console all the while. The game's state is read through the page's dump hook, the same JSON as
 // the headless driver's `dump`.
 //
 //   TURNSTILE_WEB_PAGE   the page's folder (default: build-web/web of this checkout)
@@ -308,6 +309,56 @@ test('a setting changed with the mouse, and the progress, are still there after 
   // And so is the progress: level 1 stays finished.
   assert.equal(reloaded.settings.Finished0, 1);
   await page.screenshot({ path: path.join(shotFolder, 'reloaded.png') });
+});
+
+// The shown buttons' boxes on the page, in CSS pixels, by the driver's names.
+async function shownButtonBoxes() {
+  const buttons = (await dump()).buttons;
+  const boxes = {};
+  for (const [id, button] of Object.entries(buttons)) {
+    if (button.shown) boxes[id] = await buttonBox(id);
+  }
+  return boxes;
+}
+
+// Every shown button at least `least` CSS pixels each way (the arrows `leastArrow`).
+function assertThumbSized(boxes, where, least = 44, leastArrow = 56) {
+  assert.ok(Object.keys(boxes).length > 3, `${where}: hardly any buttons`);
+  for (const [id, box] of Object.entries(boxes)) {
+    const needed = /^player\d\./.test(id) ? leastArrow : least;
+    // The page's boxes are whole pixels, rounded from the canvas's scale.
+    assert.ok(box.width >= needed - 1 && box.height >= needed - 1,
+      `${where}: ${id} is ${box.width} x ${box.height} CSS pixels`);
+  }
+}
+
+test('on the smallest phone, upright and on its side, every button suits a thumb', async () => {
+  const small = { ...phone.viewport, width: 320, height: 568, deviceScaleFactor: 2 };
+  const size = () => page.evaluate(() => window.turnstile.canvasSize());
+  try {
+    await page.setViewport(small);
+    await waitFor('the small phone\'s canvas', async () => (await size()).height === 960);
+    const canvas = await size();
+    assert.ok(Math.abs(canvas.pointsPerPixel - 568 / 960) < 0.01,
+      `a logical pixel spans ${canvas.pointsPerPixel} CSS pixels`);
+    assert.equal((await dump()).scene, 'MainMenu');
+    assertThumbSized(await shownButtonBoxes(), 'the menu at 320 x 568');
+    await page.screenshot({ path: path.join(shotFolder, 'menu-small.png') });
+    await tap('level.0');
+    await waitFor('level 1', async () => (await dump()).scene === 'Gameplay');
+    await waitFor('its arrows', () => buttonBox('player1.up'));
+    assertThumbSized(await shownButtonBoxes(), 'level 1 at 320 x 568');
+    await page.setViewport({ ...small, width: 568, height: 320 });
+    await waitFor('a wide canvas', async () => (await size()).width > (await size()).height);
+    assertThumbSized(await shownButtonBoxes(), 'level 1 at 568 x 320');
+    await page.screenshot({ path: path.join(shotFolder, 'level1-small-wide.png') });
+    await tap('home');
+    await waitFor('the menu', async () => (await dump()).scene === 'MainMenu');
+    await waitFor('its buttons', () => buttonBox('level.0'));
+    assertThumbSized(await shownButtonBoxes(), 'the menu at 568 x 320');
+  } finally {
+    await page.setViewport(phone.viewport);
+  }
 });
 
 test('no error and no warning of the game reached the console', () => {

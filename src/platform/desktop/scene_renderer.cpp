@@ -15,7 +15,7 @@ namespace platform::desktop {
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
-constexpr Colour kCanvasBackground{0.075f, 0.08f, 0.10f, 1.0f};
+constexpr Colour kCanvasBackground = kCanvasColour;
 constexpr Colour kDarkInk{0.08f, 0.09f, 0.12f, 1.0f};
 constexpr Colour kLightInk{0.98f, 0.98f, 1.0f, 1.0f};
 constexpr Colour kFieldBox{0.93f, 0.94f, 0.96f, 1.0f};

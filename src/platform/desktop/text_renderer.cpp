@@ -114,6 +114,13 @@ float TextRenderer::measureWidth(const std::string& text, float fontSize, bool b
   return static_cast<float>(width) / scale;
 }
 
+float TextRenderer::lineHeight(float fontSize, bool bold) {
+  const float scale = pixelScale();
+  TTF_Font* face = font(std::max(1, static_cast<int>(std::lround(fontSize * scale))), bold);
+  if (face == nullptr) return 0.0f;
+  return static_cast<float>(TTF_FontLineSkip(face)) / scale;
+}
+
 TextBounds TextRenderer::draw(const std::string& text, float fontSize, Colour colour, bool bold,
                               TextAlign align, float x, float y, float w, float h) {
   if (text.empty() || fontSize <= 0.0f || colour.a <= 0.0f) return {};

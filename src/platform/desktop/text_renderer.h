@@ -44,6 +44,9 @@ class TextRenderer {
                   TextAlign align, float x, float y, float w, float h);
   // The width in canvas pixels of `text` on one line, or 0 without a font.
   float measureWidth(const std::string& text, float fontSize, bool bold);
+  // The height in canvas pixels of one line of text, which is also how far wrapped lines are
+  // apart, or 0 without a font.
+  float lineHeight(float fontSize, bool bold);
 
  private:
   // Everything that changes the pixels of a rendered piece of text.

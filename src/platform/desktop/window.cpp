@@ -5,7 +5,8 @@
 // against what was drawn last, with the same draw order that the renderer uses, so the element
 // that looks topmost is the one that reacts; a button pressed by one pointer is released by that
 // pointer only, so two thumbs can hold their own buttons at once. The canvas follows the
-// window's shape (canvasSizeForWindow): a resize lays the scene out again between frames.
+// window's shape and scale (canvasSizeForScreen): a resize lays the scene out again between
+// frames.
 #include "platform/desktop/window.h"
 
 #include <SDL.h>
@@ -269,7 +270,7 @@ void DesktopWindow::pointerDown(PointerId pointer, float canvasX, float canvasY)
 void DesktopWindow::fitCanvas() {
   int width = 0, height = 0;
   SDL_GetWindowSize(window_, &width, &height);
-  const CanvasSize canvas = canvasSizeForWindow(width, height);
+  const CanvasSize canvas = canvasSizeForScreen(width, height);
   // What a finger holds was judged on the old places; it lets go rather than slide by mistake.
   if (canvas != engine_.canvas()) pointers_.releaseAll();
   engine_.setCanvas(canvas);

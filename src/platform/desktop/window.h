@@ -37,7 +37,7 @@ struct DesktopWindowOptions {
 };
 
 // A resizable window whose renderer scales the canvas to it, letterboxed in the canvas's colour;
-// the canvas takes its size from the window's (canvasSizeForWindow) and the scene lays itself
+// the canvas takes its size from the window's (canvasSizeForScreen) and the scene lays itself
 // out again when it changes. Arrow keys and Escape go down and up in the engine's input; clicks,
 // drags and touches press, slide, release and click the on-screen buttons, swipe on the board and
 // focus text fields (PointerRouter). Construction throws std::runtime_error when SDL cannot give
