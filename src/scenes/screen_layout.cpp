@@ -237,7 +237,10 @@ void placeLevelPages(MenuLayout& at, float x, float top, float width, int groups
 void placeVersusAndSettings(MenuLayout& at, float x, float width, float bottom, float t) {
   constexpr float kIndicatorHeight = 28.0f, kCaptionHeight = 30.0f;
   const float audioY = bottom - kIndicatorHeight - t;
-  const float switchWidth = std::min(160.0f, std::floor((width - 2.0f * kTouchGap) / 3.0f));
+  // The switches say their state ("Sound off"), so they take what the key hint leaves them.
+  constexpr float kKeyHintWidth = 110.0f;
+  const float switchWidth =
+      std::min(200.0f, std::floor(0.5f * (width - kKeyHintWidth - 2.0f * kTouchGap)));
   at.music = {x, audioY, switchWidth, t};
   at.musicOff = {x, audioY + t, switchWidth, kIndicatorHeight};
   at.sound = {x + switchWidth + kTouchGap, audioY, switchWidth, t};
