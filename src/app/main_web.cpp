@@ -76,7 +76,8 @@ bool saveIfChanged() {
 
 // One animation frame of the browser. As on the desktop, a game with nothing to do rests: once a
 // few frames have changed nothing on screen, it runs a frame only when the player does something
-// or a resting period has passed, and a frame draws only when the picture changed.
+// or a resting period has passed, and a frame draws only when the picture changed; a calm picture
+// runs frames half as often.
 void playFrame() {
   const double now = emscripten_get_now() / 1000.0;
   platform::Engine& engine = web->game->engine();
@@ -97,12 +98,21 @@ void playFrame() {
     if (blink >= 0.0) wait = std::min(wait, blink);
     if (now - web->lastFrameSeconds < wait) return;
   }
+  // A calm picture (a level's clock, the shimmer of water and the exit) takes every other
+  // animation frame; a little slack keeps a frame that comes a moment early from waiting a whole
+  // frame more.
+  constexpr double kAnimationFrameSlack = 0.004;
+  if (!resting && !eventsWaiting && window.pictureIsCalm() &&
+      now - web->lastFrameSeconds < platform::kCalmFrameSeconds - kAnimationFrameSlack) {
+    return;
+  }
   // A page has nowhere to quit to: asking to leave (Escape in the main menu) keeps the tab open.
   window.pumpEvents();
   const double elapsed = std::clamp(now - web->lastFrameSeconds, 0.0, kLongestFrameSeconds);
   web->lastFrameSeconds = now;
   engine.runFrame(static_cast<float>(elapsed));
-  web->quietFrames = window.renderIfChanged() ? 0 : web->quietFrames + 1;
+  const platform::Redraw redraw = window.renderIfChanged(now);
+  web->quietFrames = redraw == platform::Redraw::Unchanged ? web->quietFrames + 1 : 0;
   if (!web->firstFrameShown) {
     web->firstFrameShown = true;
     EM_ASM({ Module.turnstileFirstFrame(); });

@@ -8,14 +8,17 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
+#include "game/scene_names.h"
 #include "platform/desktop/frame_time.h"
 #include "platform/desktop/window.h"
 #include "platform/engine.h"
 #include "platform/services.h"
+#include "scenes/level_library.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ struct CommandLine {
   // The window's size in pixels, when asked for (--size WIDTHxHEIGHT).
   int width = 0;
   int height = 0;
+  // The level to open instead of the main menu (--level N, numbered from 0 as the files are).
+  std::optional<int> level;
   std::string error;
 };
 
@@ -64,6 +69,20 @@ CommandLine parseCommandLine(int argc, char** argv) {
         line.error = "--size wants WIDTHxHEIGHT in pixels, from 100 to 8192 each: " + size;
         return line;
       }
+    } else if (argument == "--level" && hasValue) {
+      const std::string number = argv[++i];
+      std::size_t used = 0;
+      int level = -1;
+      try {
+        level = std::stoi(number, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used == 0 || used != number.size() || level < 0) {
+        line.error = "--level wants a level number from 0: " + number;
+        return line;
+      }
+      line.level = level;
     } else if (argument == "--verbose") {
       line.verbose = true;
     } else {
@@ -74,13 +93,18 @@ CommandLine parseCommandLine(int argc, char** argv) {
   if (!line.scriptPath.empty() && line.screenshotPath.empty()) {
     line.error = "--script needs --screenshot";
   }
+  if (line.level && !line.screenshotPath.empty()) {
+    line.error = "--level opens a window; a screenshot's script says which level to play";
+  }
   return line;
 }
 
 void printUsage(std::ostream& out, const char* program) {
   out << "Usage: " << program
-      << " [--verbose] [--size WxH] [--screenshot FILE.png [--script FILE]]\n"
+      << " [--verbose] [--size WxH] [--level N | --screenshot FILE.png [--script FILE]]\n"
       << "  (no options)          play the game in a window\n"
+      << "  --level N             open level N (numbered from 0, as the level files are)\n"
+      << "                        instead of the main menu\n"
       << "  --size WxH            the window's size in pixels (540x960 unless told; the canvas\n"
       << "                        takes the window's shape, 9:16 to 9:21 or landscape)\n"
       << "  --screenshot FILE     draw the main menu's first frame to FILE (a PNG) and exit\n"
@@ -124,13 +148,26 @@ platform::DesktopWindowOptions windowOptions(const CommandLine& line) {
 }
 
 // The window runs frames at the display's rate while anything happens, and draws one only when
-// the picture changes. Once nothing has changed for a few frames, nothing follows the clock, no
-// button is held and the engine has nothing due, the game rests: it sleeps until the player does
-// something or work is posted, waking now and then (and when the caret blinks) to run a frame.
+// the picture changes. While only a level's clock and the shimmer of water and the exit change,
+// the picture is calm and frames come half as often. Once nothing has changed for a few frames,
+// nothing follows the clock, no button is held and the engine has nothing due, the game rests: it
+// sleeps until the player does something or work is posted, waking now and then (and when the
+// caret blinks) to run a frame.
 int playInWindow(app::GameApp& game, const CommandLine& line) {
+  if (line.level && game.levels().level(*line.level) == nullptr) {
+    std::cerr << "Level " << *line.level << " cannot be opened: "
+              << game.levels().problem(*line.level) << "\n";
+    return 1;
+  }
   platform::DesktopWindow window(game.engine(), windowOptions(line));
   game.start();
   platform::Engine& engine = game.engine();
+  if (line.level) {
+    // As the menu opens a level: the number in the settings, then the gameplay scene.
+    game.settings().setInt(game::kLevelKey, *line.level);
+    game.settings().setInt(game::kVsModeKey, 0);
+    engine.loadScene(game::kGameplayScene);
+  }
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   const auto now = [ticksPerSecond] {
     return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
@@ -146,10 +183,14 @@ int playInWindow(app::GameApp& game, const CommandLine& line) {
       if (blink >= 0.0) wait = std::min(wait, blink);
       if (!window.pumpEvents(wait)) break;
     } else {
-      // Events are handled as they come while waiting for the next frame.
-      const double due = lastFrame + window.frameSeconds();
+      // Events are handled as they come while waiting for the next frame. A calm picture waits
+      // longer, until the player does something.
       bool open = true;
-      for (double left = due - now(); open && left > 0.0; left = due - now()) {
+      for (;;) {
+        const double period =
+            window.pictureIsCalm() ? platform::kCalmFrameSeconds : window.frameSeconds();
+        const double left = lastFrame + period - now();
+        if (!open || left <= 0.0) break;
         open = window.pumpEvents(left);
       }
       if (!open || !window.pumpEvents()) break;
@@ -159,7 +200,8 @@ int playInWindow(app::GameApp& game, const CommandLine& line) {
     const float elapsed = platform::desktop::frameTimeFor(frameStart - lastFrame);
     lastFrame = frameStart;
     engine.runFrame(elapsed);
-    quietFrames = window.renderIfChanged() ? 0 : quietFrames + 1;
+    const platform::Redraw redraw = window.renderIfChanged(now());
+    quietFrames = redraw == platform::Redraw::Unchanged ? quietFrames + 1 : 0;
   }
   return 0;
 }

@@ -97,6 +97,10 @@ TEST(PictureSignature, ChangesWithEverythingAPlayerCanSee) {
          s.camera->worldMax = {9, 9};
        }},
       {"an object created", [](DrawnScene& s) { s.bare.engine.createObject("New"); }},
+      {"the keyboard put away (hints that name keys hide)",
+       [](DrawnScene& s) {
+         s.bare.engine.input().setKeyboardInUse(!s.bare.engine.input().keyboardInUse());
+       }},
   };
   for (const SeenChange& c : changes) {
     DrawnScene scene;
@@ -144,16 +148,19 @@ class WindowRedraw : public ::testing::Test {
     return options;
   }
   void run(const std::string& line) { play_.run(line); }
-  // Runs frames, as the window's loop does, and counts those drawn.
+  // Runs frames, as the window's loop does, and counts those drawn; the loop's clock goes on by
+  // a frame's time each.
   int framesDrawn(int frames) {
     int drawn = 0;
     for (int i = 0; i < frames; ++i) {
       play_.frames(1);
       window_->pumpEvents();
-      if (window_->renderIfChanged()) ++drawn;
+      loopSeconds_ += 1.0 / 60.0;
+      if (window_->renderIfChanged(loopSeconds_) == Redraw::Drawn) ++drawn;
     }
     return drawn;
   }
+  double loopSeconds_ = 100.0;
 
   testing_support::Playthrough play_;
   std::unique_ptr<DesktopWindow> window_;
@@ -177,11 +184,33 @@ TEST_F(WindowRedraw, AMenuAtRestIsNotDrawnAgainUntilSomethingChanges) {
   EXPECT_EQ(framesDrawn(1), 1);
 }
 
-TEST_F(WindowRedraw, ALevelIsDrawnEveryFrameWhileItsClockShows) {
+TEST_F(WindowRedraw, ALevelAtRestIsDrawnAtACalmPaceAndAWalkAtEveryFrame) {
   run("level 0");
-  framesDrawn(3);
+  framesDrawn(30);
   EXPECT_TRUE(window_->pictureFollowsClock()) << "the exit glows";
-  EXPECT_EQ(framesDrawn(30), 30);
+  ASSERT_TRUE(window_->pictureIsCalm()) << "nothing moves but the clock and the exit's glow";
+  // The clock counts every frame, but a calm picture is drawn about fifteen times a second.
+  const int calm = framesDrawn(60);
+  EXPECT_GE(calm, 12);
+  EXPECT_LE(calm, 15);
+  EXPECT_TRUE(window_->pictureIsCalm());
+
+  // A key pressed ends the calm at once, before its frame has run.
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_RIGHT;
+  key.key.windowID = SDL_GetWindowID(window_->sdlWindow());
+  SDL_PushEvent(&key);
+  window_->pumpEvents();
+  EXPECT_FALSE(window_->pictureIsCalm());
+  // The figure walks along the corridor while the key is held: every frame is drawn.
+  EXPECT_EQ(framesDrawn(40), 40);
+  EXPECT_FALSE(window_->pictureIsCalm());
+  key.type = SDL_KEYUP;
+  SDL_PushEvent(&key);
+  framesDrawn(60);
+  EXPECT_TRUE(window_->pictureIsCalm()) << "at rest again at the corridor's end";
+  EXPECT_GT(play_.figure(1)->position().x, 3.0f) << "it walked";
 }
 
 TEST_F(WindowRedraw, AKeyHoldingAnArrowKeepsTheGameAwake) {

@@ -144,10 +144,21 @@ void Painter::strokeCircle(float cx, float cy, float radius, float thickness, Co
 }
 
 void Painter::flush() {
-  if (vertices_.empty()) return;
+  // Opaque triangles are drawn without blending, which writes the very same pixels (the colour
+  // times one, plus what lay there times zero) without reading what lies beneath: that is most of
+  // the cost of a big fill where pixels are made by the processor. Runs of each kind keep the
+  // order of drawing.
+  std::size_t start = 0;
+  while (start < vertices_.size()) {
+    const bool opaque = vertices_[start].color.a == 255;
+    std::size_t end = start;
+    while (end < vertices_.size() && (vertices_[end].color.a == 255) == opaque) end += 3;
+    SDL_SetRenderDrawBlendMode(renderer_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, nullptr, vertices_.data() + start, static_cast<int>(end - start),
+                       nullptr, 0);
+    start = end;
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                     nullptr, 0);
   vertices_.clear();
 }
 

@@ -197,19 +197,39 @@ class Digest {
   std::uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
+// Two digests that take the same values, unless one is given a value of its own.
+struct DigestPair {
+  Digest picture, withoutWords;
+  template <class T>
+  void add(const T& value) {
+    picture.add(value);
+    withoutWords.add(value);
+  }
+};
+
 }  // namespace detail
 
-// A digest of everything the renderer reads to draw the scene: the objects that are shown with
+// Two digests of everything the renderer reads to draw the scene: the objects that are shown with
 // their place and turn, their sprites, cameras, panels, buttons (held or not), fields and texts,
-// and the animation parameters that choose a look. Two frames with the same digest draw the same
-// picture, apart from shapes that follow the clock (see shapeFollowsClock) and the caret, whose
-// blinking the caller passes in.
-inline std::uint64_t pictureSignature(const Engine& engine, const GameObject* focusedField,
-                                      bool caretShown) {
-  detail::Digest digest;
+// and the animation parameters that choose a look. Two frames with the same `picture` draw the
+// same picture, apart from shapes that follow the clock (see shapeFollowsClock) and the caret,
+// whose blinking the caller passes in; whether a keyboard is in use counts too (hints that name
+// keys show only then). `withoutWords` leaves out what texts and fields say and the
+// caret: while only it stays the same, nothing moves but words (a level's clock counting).
+struct PictureDigests {
+  std::uint64_t picture = 0;
+  std::uint64_t withoutWords = 0;
+};
+
+inline PictureDigests pictureDigests(const Engine& engine, const GameObject* focusedField,
+                                     bool caretShown) {
+  // Everything goes into both digests but the words, which go into the picture's only.
+  detail::DigestPair digest;
   digest.add(static_cast<std::uint64_t>(engine.objects().size()));
   digest.add(focusedField != nullptr ? focusedField->serial() : 0);
-  digest.add(caretShown);
+  digest.picture.add(caretShown);
+  // Hints that name keys show only while a keyboard is in use.
+  digest.add(engine.input().keyboardInUse());
   for (const GameObject* object : engine.objects()) {
     if (object == nullptr) continue;
     // A look may be chosen by the animation of an object that is not itself shown.
@@ -240,10 +260,10 @@ inline std::uint64_t pictureSignature(const Engine& engine, const GameObject* fo
         digest.add(button->interactable);
         digest.add(button->held());
       } else if (const auto* field = dynamic_cast<const TextField*>(part)) {
-        digest.add(field->text);
+        digest.picture.add(field->text);
         digest.add(field->placeholder);
       } else if (const auto* text = dynamic_cast<const Text*>(part)) {
-        digest.add(text->text);
+        digest.picture.add(text->text);
         digest.add(text->fontSize);
         digest.add(text->colour);
         digest.add(static_cast<int>(text->align));
@@ -256,7 +276,13 @@ inline std::uint64_t pictureSignature(const Engine& engine, const GameObject* fo
       }
     }
   }
-  return digest.value();
+  return {digest.picture.value(), digest.withoutWords.value()};
+}
+
+// The digest of the whole picture (pictureDigests' `picture`).
+inline std::uint64_t pictureSignature(const Engine& engine, const GameObject* focusedField,
+                                      bool caretShown) {
+  return pictureDigests(engine, focusedField, caretShown).picture;
 }
 
 }  // namespace platform::desktop

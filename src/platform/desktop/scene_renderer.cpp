@@ -275,6 +275,7 @@ void SceneRenderer::clipTo(const SDL_Rect* rect) {
 
 void SceneRenderer::draw(const Engine& engine, const GameObject* focusedField) {
   followedClock_ = false;
+  movedWithClock_ = false;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   // Clearing covers the letterbox bars as well as the canvas, in the canvas's own colour, so
   // that no bar shows as a bar.
@@ -282,9 +283,7 @@ void SceneRenderer::draw(const Engine& engine, const GameObject* focusedField) {
   SDL_SetRenderDrawColor(renderer_, channel(kCanvasBackground.r), channel(kCanvasBackground.g),
                          channel(kCanvasBackground.b), 255);
   SDL_RenderClear(renderer_);
-  painter_.useCanvasFrame();
-  const CanvasSize canvas = engine.canvas();
-  painter_.fillRect(0.0f, 0.0f, canvas.width, canvas.height, kCanvasBackground);
+  // The clear has painted the canvas too: filling it again would cost a pass over every pixel.
   drawBoard(engine);
   drawInterface(engine, focusedField);
   painter_.flush();
@@ -323,7 +322,7 @@ void SceneRenderer::drawDepartures(const Engine& engine, const WorldView& view) 
     if (event.cue != Cue::Exit) continue;
     const double since = now - event.time;
     if (since < 0.0 || since >= kFadeSeconds) continue;
-    followedClock_ = true;  // a departure is under way
+    followedClock_ = movedWithClock_ = true;  // a departure is under way
     const GameObject* figure = event.object.get();
     // Gone with its scene, or back on the board through undo: nothing to show.
     if (figure == nullptr || figure->activeInHierarchy()) continue;
@@ -386,9 +385,14 @@ void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, 
     }
     case SpriteShape::Box: {
       const double turnedAt = boxTurnedAt(object);
-      if (turnedAt >= 0.0) followedClock_ = true;  // it sinks over time
-      drawBox(painter_, halfW, halfH, sprite, boxIsTurned(object),
-              object.getComponent<SinkingLook>(), turnedAt < 0.0 ? -1.0 : time - turnedAt);
+      const SinkingLook* sinking = object.getComponent<SinkingLook>();
+      // It sinks over time; once it lies as floor it looks the same from then on.
+      if (turnedAt >= 0.0 && sinking != nullptr && boxIsTurned(object) &&
+          time - turnedAt < std::max(0.01f, sinking->seconds)) {
+        followedClock_ = movedWithClock_ = true;
+      }
+      drawBox(painter_, halfW, halfH, sprite, boxIsTurned(object), sinking,
+              turnedAt < 0.0 ? -1.0 : time - turnedAt);
       break;
     }
     case SpriteShape::HurdleArm:
@@ -432,7 +436,7 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
     const UiRect* rect = object->getComponent<UiRect>();
     if (rect == nullptr) continue;
     const float fade = fadeOf(object);
-    if (fade < 1.0f) followedClock_ = true;  // a panel fading in
+    if (fade < 1.0f) followedClock_ = movedWithClock_ = true;  // a panel fading in
     if (fade <= 0.0f) continue;
     // An object's interface parts are drawn in the order they were added to it.
     for (const auto& component : object->components()) {
@@ -448,7 +452,7 @@ void SceneRenderer::drawInterface(const Engine& engine, const GameObject* focuse
           lockedSince[button] = since;
           locked = now - since;
           // The button dims once its lock has lasted a while.
-          if (locked < kLockShownAfterSeconds) followedClock_ = true;
+          if (locked < kLockShownAfterSeconds) followedClock_ = movedWithClock_ = true;
         }
         drawButton(*rect, *button, locked, fade);
       } else if (const auto* field = dynamic_cast<const TextField*>(component.get())) {

@@ -30,6 +30,10 @@ class SceneRenderer {
   // Whether the last picture drawn had shapes that follow the game's clock, so that the next
   // frame will look different even if nothing in the scene changes.
   bool followedClock() const { return followedClock_; }
+  // Whether what followed the clock in the last picture was motion that must be seen at the
+  // display's pace (a figure walking into the exit, a box sinking, a panel fading in), rather than
+  // only the slow shimmer of water, the exit and the steered figure's ring.
+  bool movedWithClock() const { return movedWithClock_; }
 
  private:
   // The camera's viewport and every sprite through it, clipped to the viewport.
@@ -48,6 +52,7 @@ class SceneRenderer {
 
   SDL_Renderer* renderer_;
   bool followedClock_ = false;
+  bool movedWithClock_ = false;
   Painter painter_;
   TextRenderer text_;
   // Since when each button drawn in the last frame has been locked (game time).

@@ -165,6 +165,23 @@ bool DesktopWindow::pumpEvents(double waitSeconds) {
 
 void DesktopWindow::handleEvent(const SDL_Event& event) {
   switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      inputArrived_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      if ((event.motion.state & SDL_BUTTON_LMASK) != 0) inputArrived_ = true;
+      break;
+    default:
+      break;
+  }
+  switch (event.type) {
     case SDL_QUIT:
       closed_ = true;
       break;
@@ -332,6 +349,10 @@ void DesktopWindow::drawScene() {
 void DesktopWindow::render() {
   drawScene();
   SDL_RenderPresent(renderer_);
+  followSceneWithSound();
+}
+
+void DesktopWindow::followSceneWithSound() {
   if (music_) music_->setWanted(desktop::musicWanted(engine_));
   if (sounds_) sounds_->play(engine_.feedback(), desktop::soundsWanted(engine_));
 }
@@ -340,24 +361,41 @@ bool DesktopWindow::pictureFollowsClock() const {
   return scene_->followedClock();
 }
 
-bool DesktopWindow::renderIfChanged() {
+bool DesktopWindow::pictureIsCalm() const {
+  // Two frames alike in a row: a figure between two steps of a held walk is not at rest.
+  constexpr int kStillFramesBeforeCalm = 2;
+  if (stillFrames_ < kStillFramesBeforeCalm || inputArrived_ || scene_->movedWithClock() ||
+      holdingButtons()) {
+    return false;
+  }
+  for (Key key : {Key::Up, Key::Down, Key::Left, Key::Right, Key::Escape}) {
+    if (engine_.input().keyHeld(key)) return false;
+  }
+  return true;
+}
+
+Redraw DesktopWindow::renderIfChanged(double nowSeconds) {
   const GameObject* focused = focusedTextField() != nullptr ? focusedField_.get() : nullptr;
   const bool caret = focused != nullptr && desktop::caretShownAt(SDL_GetTicks());
-  // A picture that follows the clock is drawn anew every frame, without a digest.
-  const bool mustDraw = repaint_ || scene_->followedClock();
-  std::uint64_t signature = 0;
-  if (!mustDraw) {
-    signature = desktop::pictureSignature(engine_, focused, caret);
-    if (signature == shownSignature_) {
-      return false;
-    }
+  const desktop::PictureDigests digests = desktop::pictureDigests(engine_, focused, caret);
+  stillFrames_ = digests.withoutWords == lastStillSignature_ ? stillFrames_ + 1 : 0;
+  lastStillSignature_ = digests.withoutWords;
+  const bool calm = pictureIsCalm();
+  inputArrived_ = false;
+  // A picture that follows the clock is drawn anew every frame.
+  if (!repaint_ && !scene_->followedClock() && digests.picture == shownSignature_) {
+    return Redraw::Unchanged;
+  }
+  if (!repaint_ && calm && nowSeconds - lastPictureSeconds_ < kCalmPictureSeconds) {
+    followSceneWithSound();
+    return Redraw::HeldBack;
   }
   render();
   repaint_ = false;
-  if (!scene_->followedClock()) {
-    shownSignature_ = mustDraw ? desktop::pictureSignature(engine_, focused, caret) : signature;
-  }
-  return true;
+  lastPictureSeconds_ = nowSeconds;
+  // What was drawn from this scene; one that followed the clock is drawn again regardless.
+  shownSignature_ = digests.picture;
+  return Redraw::Drawn;
 }
 
 double DesktopWindow::secondsUntilCaretBlinks() {

@@ -25,6 +25,22 @@ class SceneRenderer;
 class SoundPlayer;
 }  // namespace desktop
 
+// How long a loop waits between frames while the picture is calm (DesktopWindow::pictureIsCalm),
+// and how long a calm picture stays on screen before a changed one is drawn. A level's clock and
+// the slow shimmer of water and the exit change too little in a frame of the display to be worth
+// drawing every one, and each picture drawn costs the processor (a phone's battery) a pass over
+// every pixel. The frames still come often enough for the clock to keep time (a frame never
+// counts for more than 0.05 s, frame_time.h); input brings the next frame forward.
+inline constexpr double kCalmFrameSeconds = 1.0 / 30.0;
+inline constexpr double kCalmPictureSeconds = 1.0 / 15.0;
+
+// What DesktopWindow::renderIfChanged did.
+enum class Redraw {
+  Unchanged,  // the picture on screen is the scene's
+  Drawn,      // a new picture was drawn and shown
+  HeldBack,   // the picture changed, but a calm picture was shown a moment ago
+};
+
 // How the desktop window opens.
 struct DesktopWindowOptions {
   // Never shown (for screenshots under an offscreen video driver); kept at exactly its size.
@@ -58,12 +74,18 @@ class DesktopWindow {
   // sounds of what happened since the last call.
   void render();
   // Renders only when the picture would differ from the one on screen: something shown changed,
-  // the last picture had shapes that follow the clock, or the window needs painting again.
-  // Answers whether it drew.
-  bool renderIfChanged();
+  // the last picture had shapes that follow the clock, or the window needs painting again; while
+  // the picture is calm, not sooner than kCalmPictureSeconds after the last one (`nowSeconds`:
+  // the loop's clock). The music and sounds follow the scene either way. Run it every frame.
+  Redraw renderIfChanged(double nowSeconds);
   // Whether the picture on screen changes with the clock alone (water, the exit, a panel fading
   // in).
   bool pictureFollowsClock() const;
+  // Whether the picture is calm: for the last frames nothing on screen moved or changed but
+  // words (a level's clock) and the slow shimmer of water, the exit and the steered figure's ring,
+  // and the player holds nothing down and did nothing since the last frame. A loop then runs
+  // frames every kCalmFrameSeconds instead of at the display's pace.
+  bool pictureIsCalm() const;
   // Whether a pointer is holding a button down (the game may act on it every frame).
   bool holdingButtons() const { return pointers_.holdsAny(); }
   // Seconds until the caret of the focused text field blinks, or a negative number for none.
@@ -107,6 +129,9 @@ class DesktopWindow {
   TextField* focusedTextField();
   // Draws the frame without showing it.
   void drawScene();
+  // Keeps the music in step with the scene and plays the sounds of what happened since the last
+  // call.
+  void followSceneWithSound();
 
   Engine& engine_;
   DesktopWindowOptions options_;
@@ -124,6 +149,12 @@ class DesktopWindow {
   // What is on screen: the digest of the scene it was drawn from, and whether it is stale.
   std::uint64_t shownSignature_ = 0;
   bool repaint_ = true;
+  // For calm pictures: the digest of the last frame without its words, how many frames in a row
+  // it has stayed the same, and whether the player did something since the last frame.
+  std::uint64_t lastStillSignature_ = 0;
+  int stillFrames_ = 0;
+  bool inputArrived_ = false;
+  double lastPictureSeconds_ = 0.0;  // when the picture on screen was drawn (the loop's clock)
   std::uint32_t wakeEvent_ = 0;  // the event type that work posted to the engine sends
 };
 
