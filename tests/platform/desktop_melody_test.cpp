@@ -16,8 +16,9 @@ constexpr int kRate = 44100;
 TEST(Melody, LastsTheLoopLengthOnEveryChannel) {
   const std::vector<float> stereo = synthesizeMelody(kRate, 2);
   EXPECT_EQ(stereo.size(), static_cast<std::size_t>(std::llround(kMelodySeconds * kRate)) * 2);
-  EXPECT_GE(kMelodySeconds, 8.0);
-  EXPECT_LE(kMelodySeconds, 16.0);
+  // At least a minute before it comes round again, and not so long that it fills the memory.
+  EXPECT_GE(kMelodySeconds, 60.0);
+  EXPECT_LE(kMelodySeconds, 120.0);
   for (std::size_t i = 0; i < stereo.size(); i += 2) {
     ASSERT_EQ(stereo[i], stereo[i + 1]) << "sample " << i / 2;
   }
@@ -70,6 +71,59 @@ TEST(Melody, TheLoopPointIsAsSmoothAsTheSoundAroundIt) {
   ASSERT_GT(endLoudness, 0.01f);
   const float seamStep = std::abs(samples.front() - samples.back());
   EXPECT_LE(seamStep, 1.5f * localSteepest);
+}
+
+TEST(Melody, DoesNotRepeatItselfBeforeTheLoopComesRound) {
+  // A tune that plays a shorter stretch again and again looks like itself shifted by that
+  // stretch; this one is unlike itself at every shift of whole beats short of its whole length.
+  constexpr int kLowRate = 8000;
+  const std::vector<float> samples = synthesizeMelody(kLowRate, 1);
+  const std::size_t length = samples.size();
+  double energy = 0.0;
+  for (float sample : samples) energy += static_cast<double>(sample) * sample;
+  ASSERT_GT(energy, 0.0);
+  const auto beat = static_cast<std::size_t>(std::llround(kMelodyBeatSeconds * kLowRate));
+  double closest = 0.0;
+  int closestBeats = 0;
+  for (int beats = 1; beats < kMelodyBeats; ++beats) {
+    const std::size_t shift = static_cast<std::size_t>(beats) * beat;
+    double overlap = 0.0;
+    for (std::size_t i = 0; i < length; ++i) {
+      overlap += static_cast<double>(samples[i]) * samples[(i + shift) % length];
+    }
+    if (overlap / energy > closest) {
+      closest = overlap / energy;
+      closestBeats = beats;
+    }
+  }
+  EXPECT_LT(closest, 0.5) << "it sounds much the same again after " << closestBeats << " beats";
+}
+
+TEST(Melody, EveryNoteOfTheScoreIsInCMajorPentatonic) {
+  // C, D, E, G and A: no two of them are a semitone apart, so no notes sounding together clash.
+  const auto pentatonic = [](int pitch) {
+    const int degree = ((pitch % 12) + 12) % 12;
+    return degree == 0 || degree == 2 || degree == 4 || degree == 7 || degree == 9;
+  };
+  int notes = 0;
+  for (const detail::MelodySection& section : detail::kForm) {
+    for (const detail::MelodyNote& note : section.tune) {
+      EXPECT_TRUE(pentatonic(note.pitch)) << "tune note " << note.pitch << " at " << note.beat;
+      EXPECT_GE(note.beat, 0.0);
+      EXPECT_LE(note.beat + note.beats, kMelodySectionBeats) << "a note that spills over";
+      ++notes;
+    }
+    for (const detail::MelodyNote& note : section.bass) {
+      EXPECT_TRUE(pentatonic(note.pitch)) << "bass note " << note.pitch << " at " << note.beat;
+      EXPECT_LE(note.beat + note.beats, kMelodySectionBeats);
+      if (!section.brokenChords) continue;
+      for (int step : detail::kBrokenChord) {
+        EXPECT_TRUE(pentatonic(note.pitch + step))
+            << "broken chord note " << note.pitch + step << " over " << note.pitch;
+      }
+    }
+  }
+  EXPECT_GT(notes, 60) << "a tune, not a few notes";
 }
 
 TEST(Melody, EnvelopeRisesFallsAndEndsOnSilence) {
