@@ -170,8 +170,7 @@ TEST(GameplayLayout, EveryControlIsTappableAndApartOnEveryWindowAndPhone) {
     for (const GameplayExtras& extras : kExtras) {
       const GameplayLayout l = gameplayLayout(canvas, extras);
       const std::string where = name + described(extras);
-      const WindowCase window{name.c_str(), 0, 0, canvas};
-      expectTappable(where + ", in play", window.canvas,
+      expectTappable(where + ", in play", canvas,
                      {{"home", l.home},
                       {"pause", l.pause},
                       {"up", l.up},
@@ -181,19 +180,19 @@ TEST(GameplayLayout, EveryControlIsTappableAndApartOnEveryWindowAndPhone) {
                       {"change", l.change},
                       {"undo", l.undo},
                       {"restart", l.restart}});
-      expectTappable(where + ", paused", window.canvas,
+      expectTappable(where + ", paused", canvas,
                      {{"resume", l.resume},
                       {"restart", l.pauseRestart},
                       {"music", l.pauseMusic},
                       {"sound", l.pauseSound},
                       {"home", l.pauseHome}});
-      expectTappable(where + ", undo question", window.canvas,
+      expectTappable(where + ", undo question", canvas,
                      {{"undo", l.undoConfirm}, {"cancel", l.undoCancel}});
-      expectTappable(where + ", restart question", window.canvas,
+      expectTappable(where + ", restart question", canvas,
                      {{"restart", l.restartConfirm}, {"cancel", l.restartCancel}});
-      expectTappable(where + ", level complete", window.canvas,
+      expectTappable(where + ", level complete", canvas,
                      {{"next", l.next}, {"replay", l.replay}, {"home", l.winHome}});
-      expectTappable(where + ", series end", window.canvas, {{"home", l.versusHome}});
+      expectTappable(where + ", series end", canvas, {{"home", l.versusHome}});
       // Home and Restart are never neighbours: in play they are at opposite ends, on the pause
       // panel a whole row lies between them.
       EXPECT_TRUE(apart(l.home, l.restart, 200.0f)) << where;
@@ -201,7 +200,7 @@ TEST(GameplayLayout, EveryControlIsTappableAndApartOnEveryWindowAndPhone) {
       // Texts fit in their boxes on the canvas; the counters do not run into the buttons.
       for (const Rect& text : {l.stepCaption, l.stepValue, l.timeCaption, l.timeValue, l.title,
                                l.pausedTitle, l.pauseHint, l.winTitle, l.undoQuestion}) {
-        EXPECT_TRUE(onCanvas(text, window.canvas)) << where;
+        EXPECT_TRUE(onCanvas(text, canvas)) << where;
       }
       EXPECT_TRUE(apart(l.timeValue, l.pause, 0.0f)) << where;
       EXPECT_TRUE(apart(l.stepValue, l.home, 0.0f)) << where;
@@ -210,7 +209,7 @@ TEST(GameplayLayout, EveryControlIsTappableAndApartOnEveryWindowAndPhone) {
       // pixels a digit), so a run past 1000 seconds stays readable.
       EXPECT_GE(l.timeValue.w, 7 * 13.0f) << where;
       // The board keeps clear of every control.
-      EXPECT_TRUE(onCanvas(l.board, window.canvas)) << where;
+      EXPECT_TRUE(onCanvas(l.board, canvas)) << where;
       for (const Rect& control : {l.home, l.pause, l.controls, l.change, l.undo, l.restart, l.title,
                                   l.stepValue, l.timeValue}) {
         EXPECT_TRUE(apart(l.board, control, 0.0f)) << where;
@@ -331,8 +330,7 @@ TEST(GameplayLayout, TheBoardFitsTheLargestLevelAndGrowsOnATallerPhone) {
 TEST(MenuLayout, EveryButtonIsTappableAndApartOnEveryWindowAndPhone) {
   for (const auto& [name, canvas] : everyScreen()) {
     for (int groups : {1, 2, 6}) {
-      const WindowCase window{name.c_str(), 0, 0, canvas};
-      const MenuLayout l = menuLayout(window.canvas, groups);
+      const MenuLayout l = menuLayout(canvas, groups);
       const std::string where = name + ", " + std::to_string(groups) + " groups of levels";
       std::vector<std::pair<const char*, Rect>> buttons = {{"versus", l.versusSwitch},
                                                            {"typed number", l.typedField},
@@ -343,8 +341,8 @@ TEST(MenuLayout, EveryButtonIsTappableAndApartOnEveryWindowAndPhone) {
       ASSERT_EQ(l.tabs.size(), static_cast<std::size_t>(groups)) << where;
       for (const Rect& tab : l.tabs) buttons.emplace_back("group tab", tab);
       for (const Rect& level : l.page) buttons.emplace_back("level", level);
-      expectTappable(where, window.canvas, buttons);
-      expectTappable(where + ", record panel", window.canvas,
+      expectTappable(where, canvas, buttons);
+      expectTappable(where + ", record panel", canvas,
                      {{"play series", l.playSeries}, {"back", l.closeRecord}});
       // A page's buttons are big enough for a thumb, below the tabs and the page's line.
       for (const Rect& level : l.page) {
@@ -355,14 +353,14 @@ TEST(MenuLayout, EveryButtonIsTappableAndApartOnEveryWindowAndPhone) {
       // The strip with the menu's little push fits between the page and what lies below, or
       // is left out where there is no room for it.
       if (l.strip.h > 0.0f) {
-        EXPECT_TRUE(onCanvas(l.strip, window.canvas)) << where;
+        EXPECT_TRUE(onCanvas(l.strip, canvas)) << where;
         for (const auto& [button, rect] : buttons) {
           EXPECT_TRUE(apart(l.strip, rect, 0.0f)) << where;
         }
       }
       // The texts keep clear of the buttons: the group's line of the tabs and the page, the
       // captions of their switches and fields.
-      expectClear(where, window.canvas,
+      expectClear(where, canvas,
                   {{"title", l.title},
                    {"subtitle", l.subtitle},
                    {"download", l.download},
@@ -375,7 +373,7 @@ TEST(MenuLayout, EveryButtonIsTappableAndApartOnEveryWindowAndPhone) {
                    {"sound off", l.soundOff},
                    {"key hint", l.keyHint}},
                   buttons);
-      expectClear(where + ", record panel", window.canvas,
+      expectClear(where + ", record panel", canvas,
                   {{"caption", l.recordCaption},
                    {"series", l.seriesName},
                    {"steps", l.recordStepValue},
