@@ -122,6 +122,10 @@ void MusicPlayer::setWanted(bool wanted) {
     Mix_FadeInChannel(kMusicChannel, chunk_, -1, kFadeInMilliseconds);
   } else {
     Mix_FadeOutChannel(kMusicChannel, kFadeOutMilliseconds);
+    // The mixer starts no fade-out on a channel whose volume is still 0, as it is when a fade-in
+    // has only just begun (a scene that switches the music off as it starts): the tune would
+    // fade in all the same. What cannot fade out stops at once.
+    if (Mix_FadingChannel(kMusicChannel) != MIX_FADING_OUT) Mix_HaltChannel(kMusicChannel);
   }
 }
 
