@@ -294,6 +294,11 @@ platform::Routine Move::stop() {
 
 platform::Routine Move::idle() {
   co_await platform::waitSeconds(0.3f);
+  // A figure still on its way (behind a box slower than its own walk) would lock the button again
+  // in its next moving frame, and nothing would free it after that: the figure stands first.
+  while (!samePosition(gameObject().position(), destination)) {
+    co_await platform::waitSeconds(0.0f);
+  }
   setDirection(kStanding);
   if (changerPlayer) changerPlayer->interactable = true;
 }

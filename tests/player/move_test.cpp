@@ -140,6 +140,26 @@ TEST(Walking, ReleasingMidStepFinishesTheStepAndStandsStillLater) {
   EXPECT_TRUE(play.dump()["buttons"]["change"]["interactable"]);
 }
 
+TEST(Walking, TheChangeButtonIsFreeOnceTheFigureStandsStillAfterAPushAtAnyBoxSpeed) {
+  for (const char* speed : {"0.5", "2", "3", "4", "12"}) {
+    SCOPED_TRACE(std::string("boxspeed ") + speed);
+    Playthrough play;
+    play.startLevel(5, std::string("boxspeed: ") + speed +
+                           "\n---\n"
+                           "######\n"
+                           "#1a..#\n"
+                           "#...E#\n"
+                           "#2...#\n"
+                           "######\n");
+    play.run("press player1.right\nframes 1\nrelease player1.right\nwait 3");
+    ASSERT_EQ(position(play), (Vec3{2, 3})) << "the push is over";
+    EXPECT_TRUE(play.dump()["buttons"]["change"]["interactable"]);
+    play.run("click change\nframes 1");
+    EXPECT_TRUE(play.dump()["panels"]["Controls2"]);
+    EXPECT_EQ(direction(play), 4) << "figure 1 stands";
+  }
+}
+
 TEST(Walking, PressingAgainWithinTheIdleWaitCancelsIt) {
   Playthrough play;
   play.startLevel(3, kCorridor);
