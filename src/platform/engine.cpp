@@ -285,6 +285,8 @@ void Engine::runFrame(float deltaTime) {
   }
   std::erase_if(routines_, [](const auto& routine) { return !routine->handle; });
 
+  letGoOfUnreachableButtons();
+
   for (std::size_t i = 0; i < behaviours_.size(); ++i) {
     Behaviour* behaviour = behaviours_[i];
     if (behaviour && behaviour->started_ && !behaviour->noLateTick_ && behaviour->enabled_ &&
@@ -306,7 +308,8 @@ void Engine::routeKeysToButtons() {
     keyButtons_[static_cast<int>(key)] = ObjectRef();
     GameObject* object = pressed.get();
     Button* button = object ? object->getComponent<Button>() : nullptr;
-    if (!button) continue;
+    // A button let go while its key was down (it was hidden or covered) is not clicked either.
+    if (!button || !button->held()) continue;
     button->release();
     button->click();
   }
@@ -317,6 +320,32 @@ void Engine::routeKeysToButtons() {
     keyButtons_[static_cast<int>(key)] = button->gameObject().ref();
     button->press();
   }
+}
+
+void Engine::noteHeldButton(Button& button) {
+  const ObjectRef pressed = button.gameObject().ref();
+  if (std::find(heldButtons_.begin(), heldButtons_.end(), pressed) == heldButtons_.end()) {
+    heldButtons_.push_back(pressed);
+  }
+}
+
+void Engine::letGoOfUnreachableButtons() {
+  const auto heldButton = [](const ObjectRef& ref) -> Button* {
+    GameObject* object = ref.get();
+    Button* button = object ? object->getComponent<Button>() : nullptr;
+    return button && button->held() ? button : nullptr;
+  };
+  std::erase_if(heldButtons_, [&](const ObjectRef& ref) { return heldButton(ref) == nullptr; });
+  if (heldButtons_.empty()) return;
+  const std::vector<GameObject*> order = uiDrawOrder(*this);
+  std::vector<Button*> unreachable;
+  for (const ObjectRef& ref : heldButtons_) {
+    Button* button = heldButton(ref);
+    if (!reachableByTap(order, *button)) unreachable.push_back(button);
+  }
+  // Release handlers may hide, show or press buttons; each is released as it stood just now.
+  for (Button* button : unreachable) button->release();
+  std::erase_if(heldButtons_, [&](const ObjectRef& ref) { return heldButton(ref) == nullptr; });
 }
 
 void Engine::runStarts() {
@@ -503,7 +532,9 @@ bool Engine::hasPendingWork() const {
   if (!pendingScene_.empty() || !removals_.empty() || runningRoutineCount() > 0) return true;
   // A key held on a button may make the game act every frame, as a held pointer does.
   for (const ObjectRef& held : keyButtons_) {
-    if (held.get() != nullptr) return true;
+    const GameObject* object = held.get();
+    const Button* button = object ? object->getComponent<Button>() : nullptr;
+    if (button && button->held()) return true;
   }
   for (const Behaviour* behaviour : unstarted_) {
     if (behaviour && behaviour->created_ && behaviour->enabled_ &&

@@ -11,8 +11,11 @@
 //   2. Physics step: trigger contacts with their enter, exit and stay notifications.
 //   3. Frame ticks of all active behaviours, in creation order.
 //   4. Timed routines whose wait has ended resume, in the order they were started.
-//   5. Late ticks of all active behaviours, in creation order.
-//   6. End of frame: objects marked for removal are removed, then a requested scene load replaces
+//   5. Held buttons that a tap could no longer reach (hidden, switched off, or under a panel
+//      that blocks input: reachableByTap in ui_layers.h) are let go through their release, in
+//      the order they were pressed, so that nothing a hidden control holds acts on.
+//   6. Late ticks of all active behaviours, in creation order.
+//   7. End of frame: objects marked for removal are removed, then a requested scene load replaces
 //      the scene (the replaced scene's behaviours get no further ticks).
 // A behaviour's creation step runs when its object is created; for a scene or a template it runs
 // once the whole tree exists, before any behaviour of it starts.
@@ -43,6 +46,7 @@ namespace platform {
 class Services;
 class SettingsStore;
 class CloudStorage;
+class Button;
 
 class Engine {
  public:
@@ -148,6 +152,8 @@ class Engine {
   GameObject* resolve(std::uint32_t index, std::uint32_t generation) const;
   void onComponentAttached(Component& component);
   void onDeactivated(GameObject& object);
+  // A button went down (Button::press): it is let go once no tap could reach it (frame order 5).
+  void noteHeldButton(Button& button);
   bool startRoutine(Behaviour& owner, Routine routine);
   void stopRoutinesOf(const Behaviour& owner);
   std::size_t runningRoutineCount() const;
@@ -217,6 +223,7 @@ class Engine {
   void resume(RunningRoutine& routine);
   void runPosted();
   void routeKeysToButtons();
+  void letGoOfUnreachableButtons();
 
   Services& services_;
   SettingsStore& settings_;
@@ -226,6 +233,7 @@ class Engine {
   Feedback feedback_;
   CanvasSize canvas_;
   std::array<ObjectRef, kKeyCount> keyButtons_;  // the button each held key pressed
+  std::vector<ObjectRef> heldButtons_;           // buttons pressed, in order; some let go since
 
   std::deque<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;

@@ -4,6 +4,8 @@
 // very button it runs for (a menu that rewires itself) without invalidating the loop.
 #include "platform/ui.h"
 
+#include "platform/engine.h"
+
 namespace platform {
 
 bool Button::accepts() const {
@@ -13,6 +15,8 @@ bool Button::accepts() const {
 void Button::press() {
   if (!accepts()) return;
   held_ = true;
+  // The engine lets go of a held button that no tap could reach any more (ui_layers.h).
+  engine().noteHeldButton(*this);
   const auto handlers = onPress;
   for (const auto& handler : handlers) {
     if (handler) handler();
@@ -20,10 +24,10 @@ void Button::press() {
 }
 
 void Button::release() {
-  // A button hidden or disabled while held must not stay held for good (a figure would keep
-  // walking), so the hold ends whatever the state; only a button that accepts reports it.
+  // A button hidden or disabled while held is released all the same: its handlers end what the
+  // press began (a figure would otherwise walk on by itself behind its hidden arrows).
+  if (!held_) return;
   held_ = false;
-  if (!accepts()) return;
   const auto handlers = onRelease;
   for (const auto& handler : handlers) {
     if (handler) handler();

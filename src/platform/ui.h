@@ -56,8 +56,10 @@ class Text : public InterfacePart {
   bool keyboardOnly = false;
 };
 
-// A button that calls its handlers when pressed, released or clicked. Events on a button that is
-// hidden (its object not active) or not interactable are ignored, as on screen.
+// A button that calls its handlers when pressed, released or clicked. A press or a click on a
+// button that is hidden (its object not active) or not interactable is ignored, as on screen; the
+// release of a press always reaches the button that was pressed, shown or not, so that whatever
+// the press started is ended.
 class Button : public InterfacePart {
  public:
   // What a player does with this button, as the headless driver names it ("player1.up", "next").
@@ -78,6 +80,7 @@ class Button : public InterfacePart {
 
   bool accepts() const;  // shown and interactable
   void press();
+  // Ends a hold, with its release handlers; a button that is not held has nothing to release.
   void release();
   void click();
   bool held() const { return held_; }

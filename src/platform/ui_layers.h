@@ -4,7 +4,8 @@
 // Design note. Drawing, pointer hit tests and keyboard shortcuts must agree, or a player taps
 // one thing and another reacts, or a key presses a button hidden under a panel: all three use
 // uiDrawOrder(), and the topmost element under a point is the last one drawn. A key reaches a
-// button exactly when a tap on the button's centre would.
+// button exactly when a tap on the button's centre would, and a button stays held only while a
+// tap could still reach it (the engine lets go of it otherwise, Engine::runFrame).
 #pragma once
 
 #include <optional>
@@ -86,21 +87,29 @@ inline std::optional<PointerTarget> pointerTargetAt(const std::vector<GameObject
   return std::nullopt;
 }
 
-// The button that a key presses: the topmost one drawn that carries the key as its shortcut,
-// is shown and interactable, and that a tap on its centre would reach (no panel that blocks
-// input, nor another button, lies over it). A button without a place on the canvas is reached
-// when it accepts events. Nothing when no button qualifies.
+// Whether a tap could press `button` now, on the screen drawn in `drawOrder`: it is shown and
+// interactable, and a tap on its centre would reach it (no panel that blocks input, nor another
+// button, lies over it). A button without a place on the canvas is reached when it accepts
+// events.
+inline bool reachableByTap(const std::vector<GameObject*>& drawOrder, const Button& button) {
+  if (!button.accepts()) return false;
+  const UiRect* rect = button.gameObject().getComponent<UiRect>();
+  if (rect == nullptr) return true;
+  const std::optional<PointerTarget> top =
+      pointerTargetAt(drawOrder, rect->x + rect->w / 2.0f, rect->y + rect->h / 2.0f);
+  return top && top->object == &button.gameObject();
+}
+
+// The button that a key presses: the topmost one drawn that carries the key as its shortcut and
+// that a tap could reach. Nothing when no button qualifies.
 inline Button* keyboardTarget(const Engine& engine, Key key) {
   const std::vector<GameObject*> order = uiDrawOrder(engine);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!(*it)->onCanvas()) continue;
     Button* button = (*it)->getComponent<Button>();
-    if (button == nullptr || button->shortcut != key || !button->accepts()) continue;
-    const UiRect* rect = (*it)->getComponent<UiRect>();
-    if (rect == nullptr) return button;
-    const std::optional<PointerTarget> top =
-        pointerTargetAt(order, rect->x + rect->w / 2.0f, rect->y + rect->h / 2.0f);
-    if (top && top->object == *it) return button;
+    if (button != nullptr && button->shortcut == key && reachableByTap(order, *button)) {
+      return button;
+    }
   }
   return nullptr;
 }

@@ -489,9 +489,10 @@ TEST(HaltedPlay, NoFigureStartsAStepWhileAPanelHaltsPlay) {
           << "a step under way is finished, no new one begins";
       EXPECT_TRUE(play.figure(1)->activeSelf());
       if (*panel.close != '\0' && input.heldBefore) {
-        play.run(std::string(panel.close) + "\nframes 10");
+        play.run(std::string(panel.close) + "\nframes 30");
         EXPECT_FALSE(play.level()->playHalted());
-        EXPECT_EQ(play.level()->countStep, steps + 1) << "the held arrow walks on";
+        EXPECT_EQ(play.level()->countStep, steps) << "the panel let go of the held arrow";
+        EXPECT_FALSE(play.move(1).right);
       }
     }
   }

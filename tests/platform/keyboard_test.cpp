@@ -1,5 +1,6 @@
 // Keys as the engine sees them: held, down and up per frame, and routed to the button that
-// carries them as a shortcut exactly where a tap would reach it.
+// carries them as a shortcut exactly where a tap would reach it; and held buttons let go once a
+// tap could no longer reach them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -167,11 +168,85 @@ TEST(Shortcuts, AButtonHiddenWhileItsKeyIsHeldIsLetGoWithoutAClick) {
   bare.engine.input().queueKeyDown(Key::Right);
   bare.frames(1);
   button.gameObject().setActive(false);
+  bare.frames(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"Arrow press", "Arrow release"}))
+      << "let go in the frame after, with the key still down";
+  EXPECT_FALSE(button.held());
   bare.engine.input().queueKeyUp(Key::Right);
   bare.frames(1);
-  EXPECT_EQ(events, (std::vector<std::string>{"Arrow press"}));
-  EXPECT_FALSE(button.held());
+  EXPECT_EQ(events.size(), 2u);
   EXPECT_EQ(keyboardTarget(bare.engine, Key::Right), nullptr);
+}
+
+// Notes, in its late tick, whether a button is held.
+class HoldWatcher : public Behaviour {
+ public:
+  HoldWatcher(const Button& button, std::vector<std::string>& events)
+      : button_(button), events_(events) {}
+  void lateTick() override { events_.push_back(button_.held() ? "late: held" : "late: free"); }
+
+ private:
+  const Button& button_;
+  std::vector<std::string>& events_;
+};
+
+TEST(HeldButtons, OneThatATapCanNoLongerReachIsLetGoThroughItsReleaseBeforeTheLateTicks) {
+  struct Case {
+    const char* name;
+    void (*change)(Button& held, GameObject& panel, Button& other);
+    bool letGo;
+  };
+  const Case cases[] = {
+      {"hidden", [](Button& held, GameObject&, Button&) { held.gameObject().setActive(false); },
+       true},
+      {"its parent hidden",
+       [](Button& held, GameObject&, Button&) { held.gameObject().parent()->setActive(false); },
+       true},
+      {"made not interactable",
+       [](Button& held, GameObject&, Button&) { held.interactable = false; }, true},
+      {"under a panel that blocks input",
+       [](Button&, GameObject& panel, Button&) { panel.setActive(true); }, true},
+      {"under another button",
+       [](Button&, GameObject&, Button& other) { other.gameObject().setActive(true); }, true},
+      {"under a panel that lets taps through",
+       [](Button&, GameObject& panel, Button&) {
+         panel.getComponent<Panel>()->blocksInput = false;
+         panel.setActive(true);
+       },
+       false},
+      {"left as it is", [](Button&, GameObject&, Button&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BareEngine bare;
+    std::vector<std::string> events;
+    GameObject& set = bare.engine.createObject("Set");
+    Button& held = noisyButton(bare.engine, "Arrow", events, {0, 0, 100, 100}, &set);
+    Button& other = noisyButton(bare.engine, "Other", events, {0, 0, 100, 100});
+    other.gameObject().setActive(false);
+    GameObject& panel = bare.engine.createObject("Panel");
+    panel.addComponent<UiRect>(0, 0, 300, 300);
+    panel.addComponent<Panel>().blocksInput = true;
+    panel.setActive(false);
+    bare.engine.createObject("Watcher").addComponent<HoldWatcher>(held, events);
+    held.press();
+    bare.frames(1);
+    c.change(held, panel, other);
+    events.clear();
+    bare.frames(2);
+    const std::vector<std::string> expected =
+        c.letGo ? std::vector<std::string>{"Arrow release", "late: free", "late: free"}
+                : std::vector<std::string>{"late: held", "late: held"};
+    EXPECT_EQ(events, expected);
+    // Shown again, it is not pressed again by itself.
+    held.gameObject().setActive(true);
+    set.setActive(true);
+    held.interactable = true;
+    panel.setActive(false);
+    other.gameObject().setActive(false);
+    bare.frames(1);
+    EXPECT_EQ(held.held(), !c.letGo);
+  }
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ TEST_F(ButtonTest, ShownInteractableButtonHoldsOnPressAndReportsEveryEvent) {
   EXPECT_FALSE(button_.held());
   button_.click();
   EXPECT_EQ(events_, (std::vector<std::string>{"press", "release", "click"}));
+  button_.release();
+  EXPECT_EQ(events_.size(), 3u) << "a release without a press has nothing to end";
 }
 
 TEST_F(ButtonTest, HiddenOrNonInteractableButtonIgnoresPressReleaseAndClick) {
@@ -108,8 +110,10 @@ TEST_F(ButtonTest, HeldButtonIsReleasedEvenAfterItWasHiddenOrDisabled) {
     c.disable(canvas_, object_, button_);
     button_.release();
     EXPECT_FALSE(button_.held()) << c.name;
-    // The release of a button that no longer accepts is not reported.
-    EXPECT_EQ(events_, (std::vector<std::string>{"press"})) << c.name;
+    // The release reaches the button that was pressed, so that it ends what the press began.
+    EXPECT_EQ(events_, (std::vector<std::string>{"press", "release"})) << c.name;
+    button_.release();
+    EXPECT_EQ(events_.size(), 2u) << c.name << ": nothing is held any more";
   }
 }
 
@@ -162,7 +166,7 @@ TEST_F(ButtonTest, PressHandlerThatHidesTheButtonStillLeavesItReleasable) {
   EXPECT_TRUE(button_.held());
   button_.release();
   EXPECT_FALSE(button_.held());
-  EXPECT_EQ(events_, (std::vector<std::string>{"press"}));
+  EXPECT_EQ(events_, (std::vector<std::string>{"press", "release"}));
 }
 
 TEST_F(TextFieldTest, SetTextUpdatesTheTextAndTellsEveryHandler) {
