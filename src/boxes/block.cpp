@@ -91,6 +91,10 @@ void Block::setPending(PushDirection direction, bool value) {
   }
 }
 
+bool Block::sliding() const {
+  return (destination - gameObject().position()).squaredLength() != 0.0f;
+}
+
 void Block::moveBlockAt(GameObject& player) {
   auto* figure = player.getComponent<Move>();
   std::optional<PushDirection> pushed;
@@ -119,7 +123,7 @@ void Block::moveBlockAt(GameObject& player) {
     canMove = true;
   }
 
-  if ((destination - gameObject().position()).squaredLength() == 0.0f && canMove) {
+  if (!sliding() && canMove) {
     if (Valid()) {
       if (!MainMenu) {
         UndoSave();

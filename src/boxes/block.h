@@ -51,6 +51,8 @@ class Block : public platform::Behaviour {
 
   // A figure's push; `player` is the pushing figure.
   void moveBlockAt(GameObject& player);
+  // Whether the box is still on its way to its destination: a push now is ignored.
+  bool sliding() const;
   // The footprint probe: whether the box may move one cell the way of its first pending push.
   bool Valid();
   // Records the box in the undo history before it moves.

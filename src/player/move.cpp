@@ -1,5 +1,7 @@
 #include "player/move.h"
 
+#include <vector>
+
 #include "boxes/block.h"
 #include "game/game_manager.h"
 #include "game/grid.h"
@@ -8,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/feedback.h"
 #include "platform/physics.h"
+#include "platform/ui_layers.h"
 #include "versus/versus.h"
 
 namespace game {
@@ -58,16 +61,26 @@ void Move::lateTick() {
                     : right ? std::optional<Key>(Key::Right)
                     : left  ? std::optional<Key>(Key::Left)
                             : std::nullopt;
-  if (!finish) return;
+  if (!finish) {
+    waitingPresses_ = 0;
+    return;
+  }
+  // Presses wait only while the arrows they came from can be reached: once another figure is
+  // steered, or a panel lies over the arrows, they are dropped (and the engine lets go of the
+  // held arrows).
+  if (waitingPresses_ > 0 && !controlsReachable()) waitingPresses_ = 0;
 
   // The arrow keys reach a figure through the arrow buttons of its control set, which carry
   // them as shortcuts: only the steered figure hears them, and a held key walks on. While a
-  // panel halts play no step starts; a step under way is finished, and a held arrow walks on
-  // once the panel is gone.
+  // panel halts play no step starts; a step under way is finished.
   const bool halted = gameManager && gameManager->playHalted();
-  const auto asked = [&] { return !halted && (up || down || left || right); };
-  const bool stepStarted = input && asked();
-  if (stepStarted) stepCommand();
+  const auto held = [&] { return up || down || left || right; };
+  bool stepStarted = false;
+  if (input && !halted) {
+    const std::optional<Key> pressed = takePress();
+    stepStarted = pressed.has_value() || held();
+    if (stepStarted) stepCommand(pressed);
+  }
 
   GameObject& figure = gameObject();
   // A step into the exit takes the figure off the board at once: it does not travel on.
@@ -85,41 +98,73 @@ void Move::lateTick() {
   if (waitForBox) return;  // the box that carries it has not set off yet
   figure.setPosition(
       platform::moveTowards(figure.position(), destination, speed * engine().deltaTime()));
-  // A held button chains the next step without a pause. A frame long enough to finish the step
+  if (!samePosition(figure.position(), destination) || halted) return;
+  // Arrived: the oldest waiting press is taken now, as if it went down in this frame; else a
+  // held button chains the next step without a pause. A frame long enough to finish the step
   // it started (a quarter second at walking speed) chains only for an arrow that was held
   // before it: one press is one step, whatever the frame time.
-  const bool pressedInThisFrame = stepStarted && heldBefore != heldAtLastTick_;
-  if (samePosition(figure.position(), destination) && asked() && !pressedInThisFrame) {
-    stepCommand();
+  if (const std::optional<Key> pressed = takePress()) {
+    stepCommand(pressed);
+    return;
   }
+  const bool pressedInThisFrame = stepStarted && heldBefore != heldAtLastTick_;
+  if (held() && !pressedInThisFrame) stepCommand();
 }
 
-void Move::stepCommand() {
+void Move::stepCommand(std::optional<Key> pressed) {
   speed = 4.0f;
   input = false;
   waitForBox = false;  // a push that this command hands to a box sets it again
-  move();
+  move(pressed);
   boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;
   uP = dowN = righT = lefT = false;
 }
 
-void Move::move() {
-  if (up) {
+std::optional<Key> Move::takePress() {
+  if (waitingPresses_ == 0) return std::nullopt;
+  const Key oldest = pressesWaiting_[0];
+  for (std::size_t i = 1; i < waitingPresses_; ++i) pressesWaiting_[i - 1] = pressesWaiting_[i];
+  --waitingPresses_;
+  return oldest;
+}
+
+void Move::keepPressFirst(Key direction) {
+  if (waitingPresses_ == kWaitingPressLimit) --waitingPresses_;  // the newest gives way
+  for (std::size_t i = waitingPresses_; i > 0; --i) pressesWaiting_[i] = pressesWaiting_[i - 1];
+  pressesWaiting_[0] = direction;
+  ++waitingPresses_;
+}
+
+bool Move::controlsReachable() const {
+  if (controls == nullptr) return true;
+  if (!controls->activeInHierarchy()) return false;
+  const std::vector<GameObject*> order = platform::uiDrawOrder(engine());
+  for (GameObject* child : controls->children()) {
+    const auto* arrow = child ? child->getComponent<platform::Button>() : nullptr;
+    if (arrow && platform::reachableByTap(order, *arrow)) return true;
+  }
+  return false;
+}
+
+void Move::move(std::optional<Key> pressed) {
+  // An arrow counts when it went down in this frame or is held, in the order up, down, right,
+  // left.
+  if (up || pressed == Key::Up) {
     setDirection(kFacingUp);
     upMove = boxUpMove = true;
     nextPos = kStepUp;
     canMove = true;
-  } else if (down) {
+  } else if (down || pressed == Key::Down) {
     setDirection(kFacingDown);
     downMove = boxDownMove = true;
     nextPos = kStepDown;
     canMove = true;
-  } else if (right) {
+  } else if (right || pressed == Key::Right) {
     setDirection(kFacingRight);
     rightMove = boxRightMove = true;
     nextPos = kStepRight;
     canMove = true;
-  } else if (left) {
+  } else if (left || pressed == Key::Left) {
     setDirection(kFacingLeft);
     leftMove = boxLeftMove = true;
     nextPos = kStepLeft;
@@ -128,14 +173,23 @@ void Move::move() {
   // A request made on the way stays pending with its flags.
   if ((destination - gameObject().position()).squaredLength() != 0.0f || !canMove) return;
   const Vec3 direction = nextPos;
+  pushedSlidingBox_ = false;
   if (Valid()) {
     if (gameManager) ++gameManager->countStep;
     destination = gameObject().position() + nextPos;
     engine().feedback().report(platform::Cue::Step, gameObject(), direction);
-  } else if (gameObject().activeSelf() &&
-             (destination - gameObject().position()).squaredLength() == 0.0f) {
-    // Nothing took the step: no box set off, no turnstile turned, no exit took the figure.
+  } else if (!gameObject().activeSelf()) {
+    waitingPresses_ = 0;  // out through the exit
+  } else if ((destination - gameObject().position()).squaredLength() == 0.0f) {
+    // Nothing took the step: no box set off, no turnstile turned, no exit took the figure. The
+    // figure stops here; what it kept of the player's presses would run into the same wall. A
+    // push that reached its box before the box came to rest is only early: its press waits.
     engine().feedback().report(platform::Cue::Blocked, gameObject(), direction);
+    if (pushedSlidingBox_ && pressed) {
+      keepPressFirst(*pressed);
+    } else {
+      waitingPresses_ = 0;
+    }
   }
   canMove = false;
 }
@@ -172,7 +226,10 @@ bool Move::Valid() {
 
   const std::string& tag = hit->tag();
   if (tag == kTagMoveable) {
-    if (auto* box = hit->object->getComponent<Block>()) box->moveBlockAt(figure);
+    if (auto* box = hit->object->getComponent<Block>()) {
+      pushedSlidingBox_ = box->sliding();
+      box->moveBlockAt(figure);
+    }
     return false;
   }
   bool* faceFlags[8] = {&one, &two, &three, &four, &five, &six, &seven, &eight};
@@ -235,6 +292,7 @@ void Move::boxFalse() {
 }
 
 void Move::pressArrow(Key direction) {
+  if (waitingPresses_ < kWaitingPressLimit) pressesWaiting_[waitingPresses_++] = direction;
   if (changerPlayer) changerPlayer->interactable = false;
   stopAllRoutines();
   boxUpMove = boxDownMove = boxRightMove = boxLeftMove = false;

@@ -1,8 +1,19 @@
 // The player controller of a figure: turns the arrow buttons of its control set (which the arrow
 // keys work too, while the set is shown) into one-cell steps, probes the cell ahead, hands pushes
 // on to boxes and hurdle faces, and leaves through the exit.
+//
+// Design note. An arrow held down walks on, a step at every arrival. A press is also kept in
+// order, up to eight of them, until the figure can take it: at rest at once, and on the way at
+// its arrival, as if the arrow had gone down in that very frame. So every tap is a step even
+// when it comes while the figure walks, or is over within one frame. The kept presses are
+// dropped when a step is refused (the figure stops there), when the figure leaves or an undo
+// puts it back, and whenever its control set cannot be reached by a tap (another figure is
+// steered, or a panel lies over the arrows); the held arrows are let go then too, by the engine
+// (frame order, engine.h).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
 #include "platform/behaviour.h"
@@ -22,6 +33,8 @@ class Move : public platform::Behaviour {
   Vec3 nextPos{-1.0f, 0.0f, 0.0f};            // unit step of the direction last requested
   Vec3 destination;                           // where the figure is going; its position at rest
   platform::Button* changerPlayer = nullptr;  // the change button, locked while moving
+  // The figure's control set (its four arrow buttons), or none: presses wait while it is reachable.
+  platform::GameObject* controls = nullptr;
   // Per direction, the probe flag (which way the move probe looks) and the box flag (which way
   // a pushed box is pushed).
   bool upMove = false, boxUpMove = false;
@@ -64,10 +77,21 @@ class Move : public platform::Behaviour {
 
   // Clears the box flags and the last-probe flags.
   void boxFalse();
+  // Drops the presses that wait for the figure (an undo has put it back where it stood).
+  void forgetPresses() { waitingPresses_ = 0; }
+  // How many presses wait for the figure to take them.
+  std::size_t waitingPresses() const { return waitingPresses_; }
 
  private:
-  void stepCommand();
-  void move();
+  // A step command; `pressed` is the arrow that went down in this frame, if any.
+  void stepCommand(std::optional<platform::Key> pressed = std::nullopt);
+  void move(std::optional<platform::Key> pressed = std::nullopt);
+  // The oldest waiting press, taken; none when none waits.
+  std::optional<platform::Key> takePress();
+  // Puts a press taken too early back in front of the others.
+  void keepPressFirst(platform::Key direction);
+  // Whether a tap could reach an arrow of the control set now (always, without one).
+  bool controlsReachable() const;
   bool Valid();
   void jump(float cells);
   // Applies the first set last-probe flag to (x, y) over `cells` cells and clears it.
@@ -80,6 +104,13 @@ class Move : public platform::Behaviour {
   // The arrow held when the last late tick began (after only one was made to count), or none:
   // a step that a press starts must not be chained again by that same press in the same tick.
   std::optional<platform::Key> heldAtLastTick_;
+  // Presses not yet taken, oldest first.
+  static constexpr std::size_t kWaitingPressLimit = 8;
+  std::array<platform::Key, kWaitingPressLimit> pressesWaiting_{};
+  std::size_t waitingPresses_ = 0;
+  // The last probe met a box still sliding: the push is not refused, only early (the figure
+  // that follows a box may reach it a frame before it comes to rest).
+  bool pushedSlidingBox_ = false;
 };
 
 }  // namespace game

@@ -59,6 +59,7 @@ GameObject& makeControlSet(platform::Engine& engine, Placements& at, GameObject&
   set.addComponent<platform::UiRect>();
   set.addComponent<platform::Panel>();  // transparent; shown while its figure is steered
   at(set, &GameplayLayout::controls);
+  move.controls = &set;
   const std::string prefix = "player" + std::to_string(k) + ".";
   const Colour colour = palette::kFigures[static_cast<std::size_t>(k - 1)];
   struct Arrow {

@@ -217,12 +217,14 @@ std::vector<SolutionRun> runsOf(const LevelDefinition& level, std::string& error
   return runs;
 }
 
-enum class Play { TapKeys, HoldKeys, HoldArrows };
+enum class Play { TapKeys, TapKeysQuickly, HoldKeys, HoldArrows };
 
 const char* nameOf(Play how) {
   switch (how) {
     case Play::TapKeys:
       return "tapping the keys";
+    case Play::TapKeysQuickly:
+      return "tapping the keys a tenth of a second apart";
     case Play::HoldKeys:
       return "holding the keys";
     case Play::HoldArrows:
@@ -274,7 +276,7 @@ TEST(ShippedLevels, EachIsSolvedByItsRecordedSolutionTappedOrHeld) {
     int moves = 0;
     for (const SolutionRun& run : runs) moves += run.direction == "change" ? 0 : run.count;
 
-    for (Play how : {Play::TapKeys, Play::HoldKeys, Play::HoldArrows}) {
+    for (Play how : {Play::TapKeys, Play::TapKeysQuickly, Play::HoldKeys, Play::HoldArrows}) {
       SCOPED_TRACE("level " + std::to_string(number) + ", " + nameOf(how));
       Playthrough play;
       play.run("level " + std::to_string(number) + "\nframes 2");
@@ -289,6 +291,10 @@ TEST(ShippedLevels, EachIsSolvedByItsRecordedSolutionTappedOrHeld) {
         } else if (how == Play::TapKeys) {
           // A push takes a frame longer than a plain step: the figure sets off with the box.
           for (int i = 0; i < run.count; ++i) play.run("key " + run.direction + "\nframes 18");
+        } else if (how == Play::TapKeysQuickly) {
+          // Faster than the figure walks: the taps wait for it, each taken at an arrival.
+          for (int i = 0; i < run.count; ++i) play.run("key " + run.direction + "\nframes 6");
+          play.frames(20 * run.count);
         } else {
           holdRun(play, run, how);
         }

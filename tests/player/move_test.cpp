@@ -110,7 +110,7 @@ TEST(Walking, UpWinsOverRightWhenBothAreHeld) {
   EXPECT_EQ(play.move(1).destination, (Vec3{1, 2}));
 }
 
-TEST(Walking, AKeyOnTheWayIsIgnoredUnlessItGoesDownInTheFrameOfArrival) {
+TEST(Walking, AKeyPressedOnTheWayIsTakenAtTheArrivalAsIfItWentDownThen) {
   Playthrough play;
   play.startLevel(3,
                   "#####\n"
@@ -118,12 +118,16 @@ TEST(Walking, AKeyOnTheWayIsIgnoredUnlessItGoesDownInTheFrameOfArrival) {
                   "#...#\n"
                   "#1..E\n"
                   "#####\n");
-  play.run("key up\nframes 5\nkey right\nframes 10");
-  EXPECT_EQ(position(play), (Vec3{1, 2})) << "arrived after 15 frames, the right key ignored";
-  EXPECT_EQ(play.level()->countStep, 1);
-  play.run("frames 2\nkey up\nframes 14\nkey right\nframes 1");
-  EXPECT_EQ(play.move(1).destination, (Vec3{2, 3})) << "pressed in the frame of arrival";
-  EXPECT_EQ(play.level()->countStep, 3);
+  play.run("key up\nframes 5\nkey right\nframes 9");
+  EXPECT_EQ(play.level()->countStep, 1) << "the right key waits for the step up to end";
+  EXPECT_EQ(play.move(1).waitingPresses(), 1u);
+  play.frames(1);  // the arrival
+  EXPECT_EQ(play.move(1).destination, (Vec3{2, 2}));
+  EXPECT_EQ(play.level()->countStep, 2);
+  EXPECT_EQ(play.move(1).waitingPresses(), 0u);
+  play.run("frames 20\nkey up\nframes 14\nkey right\nframes 1");
+  EXPECT_EQ(play.move(1).destination, (Vec3{3, 3})) << "pressed in the frame of arrival";
+  EXPECT_EQ(play.level()->countStep, 4);
 }
 
 TEST(Walking, ReleasingMidStepFinishesTheStepAndStandsStillLater) {
