@@ -28,6 +28,18 @@ std::array<hurdlesBool, 8> faceFlagsForOrientation(int orientation) {
   return faces;
 }
 
+namespace {
+
+// Where a figure stands for the history: the cell it is on, or, on its way, the cell its step
+// ends on. A restore never puts a figure between two cells, from where its steps would run
+// along the seams of the grid.
+Vec3 standingCell(const GameObject& figure) {
+  const auto* move = figure.getComponent<Move>();
+  return move ? snapToGrid(move->destination) : figure.position();
+}
+
+}  // namespace
+
 objectValues::objectValues(const platform::Engine& engine, const GameManager* gameManager,
                            GameObject* box_hurdle, Vec3 boxPosition_, bool boxAnimation_,
                            bool isBoxColliderActive_, int boxOrderLayer_, Colour boxColor_,
@@ -35,7 +47,7 @@ objectValues::objectValues(const platform::Engine& engine, const GameManager* ga
   for (int k = 1; k <= 4; ++k) {
     GameObject* figure = engine.findWithTag(kFigureTags[k - 1]);
     player(k) = figure;
-    playerPosition(k) = figure ? figure->position() : Vec3{};
+    playerPosition(k) = figure ? standingCell(*figure) : Vec3{};
     isPlayerActive(k) = figure && figure->activeSelf();
   }
   // A new snapshot takes the level controller's current figure count and departure flags, so
@@ -242,6 +254,7 @@ void Undo::UndoGame() {
       if (auto* move = figure.getComponent<Move>()) {
         move->destination = snapshot.playerPosition(k);
         move->finish = true;
+        move->forgetPresses();  // taps made before the undo were meant for the board undone
         if (!move->anim) move->anim = figure.getComponent<platform::Animator>();
         if (move->anim) move->anim->setInteger(kDirectionParameter, kStanding);
       }

@@ -6,6 +6,7 @@
 
 #include "app/solution_replay.h"
 #include "game/game_manager.h"
+#include "player/move.h"
 #include "support/engine_fixture.h"
 #include "support/playthrough.h"
 
@@ -82,6 +83,17 @@ TEST(History, ABoxSnapshotHoldsTheBoxAndTheFiguresAsTheyStand) {
     EXPECT_TRUE(snapshot.water(k).isNone());
     EXPECT_FALSE(snapshot.child(k));
   }
+}
+
+TEST(History, AFigureOnItsWayIsRecordedOnTheCellItIsGoingTo) {
+  History history;
+  Move& walking = history.figures[0]->addComponent<Move>();
+  history.figures[0]->setPosition({1.4f, 7});
+  walking.destination = {2, 7};
+  history.saveBoxAt(5);
+  const objectValues snapshot = history.undo->snapshots().front();
+  EXPECT_EQ(snapshot.playerPosition1, (Vec3{2, 7})) << "never between two cells";
+  EXPECT_EQ(snapshot.playerPosition2, (Vec3{2, 7})) << "a figure without a controller as it stands";
 }
 
 TEST(History, AHurdleSnapshotHoldsItsAngleAndTheFaceFlagsOfItsOrientation) {
