@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,23 +26,6 @@
 namespace platform {
 
 namespace {
-
-// A name for the temporary file beside `target` that no other writer (another thread of this
-// process, or another process) picks at the same moment.
-std::string temporaryNameBeside(const std::string& target) {
-  static std::atomic<unsigned> counter{0};
-  return target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-}
-
-// Makes a finished rename durable; a folder that cannot be synced is no reason to fail the write.
-void syncFolderOf(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 // The texts one after the other, with `separator` between them.
 std::string joined(const std::vector<std::string>& texts, const char* separator) {
@@ -215,26 +197,40 @@ std::optional<std::string> Services::readText(const std::string& path, std::stri
 }
 
 bool Services::writeText(const std::string& path, std::string_view text) const {
-  if (path.empty()) return false;
-  std::string temporary;
-  int fd = -1;
-  // O_EXCL never reuses a stray file; a clash (a leftover of a crashed run) just takes a new name.
-  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-    temporary = temporaryNameBeside(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+  return replaceFileWhole(path, text);
+}
+
+Services::TextUpdate Services::updateText(const std::string& path, const TextChange& change,
+                                          std::string* whyNot) const {
+  const auto fail = [&](std::string reason) {
+    if (whyNot) *whyNot = std::move(reason);
+    return TextUpdate::Failed;
+  };
+  const FileLock lock(path);
+  if (!lock.held()) return fail(lock.error());
+  std::optional<std::string> current;
+  if (fileExists(path)) {
+    std::string unreadable;
+    current = readText(path, &unreadable);
+    if (!current) return fail(path + " cannot be read (" + unreadable + ")");
+  } else {
+    // Something other than a file (a folder, a FIFO) is not "no file": it is never replaced.
+    std::error_code error;
+    if (std::filesystem::symlink_status(path, error).type() !=
+        std::filesystem::file_type::not_found) {
+      return fail(path + " is not a regular file");
+    }
   }
-  if (fd < 0) return false;
-  // The data must be on disk before the rename makes it the file, or a crash could expose an
-  // empty or partial file under the target's name.
-  const bool written = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
+  const std::optional<std::string> text = change(current);
+  if (!text) return TextUpdate::Left;
+  if (!replaceFileWhole(path, *text)) {
+    return fail(path + " cannot be written (" + std::generic_category().message(errno) + ")");
   }
-  syncFolderOf(path);
-  return true;
+  return TextUpdate::Written;
+}
+
+void Services::removeStaleTemporaries(const std::string& path) const {
+  platform::removeStaleTemporaries(path);
 }
 
 void Services::log(std::string_view line) {

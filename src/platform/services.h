@@ -42,6 +42,19 @@ class Services {
   std::optional<std::string> readText(const std::string& path, std::string* whyNot = nullptr,
                                       std::size_t limit = kTextFileLimit) const;
   bool writeText(const std::string& path, std::string_view text) const;
+  // Replaces the file's text with what `change` makes of the text it holds now (nothing when
+  // there is no file), holding the lock that every update of the file takes (file_writes.h): two
+  // processes, or two threads, that update one file at once both keep their changes. `change`
+  // answers nothing to leave the file as it is; it runs under the lock, so it must be quick.
+  // Safe to call from any thread. On failure the file is as it was and `whyNot` says why.
+  enum class TextUpdate { Written, Left, Failed };
+  using TextChange =
+      std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
+  TextUpdate updateText(const std::string& path, const TextChange& change,
+                        std::string* whyNot = nullptr) const;
+  // Removes the temporary files that a write or a download of `path`, killed midway, left beside
+  // it (file_writes.h).
+  void removeStaleTemporaries(const std::string& path) const;
 
   // The development log: each line goes to the captured lines, of which the newest
   // kCapturedLogLines are kept until taken, and to stderr when the development log is echoed.
