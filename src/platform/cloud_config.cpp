@@ -4,10 +4,15 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#if !TURNSTILE_OFFLINE_CLOUD_ONLY
+#include <curl/curl.h>
+#endif
+
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace platform {
@@ -74,28 +79,51 @@ std::map<std::string, std::string> parseCloudConfig(std::string_view text, const
   return values;
 }
 
+#if TURNSTILE_OFFLINE_CLOUD_ONLY
+
+std::optional<std::string> checkBucketUrl(const std::string& /*url*/) {
+  // The browser's build has no client that reaches buckets (a page has no curl).
+  return "this version cannot reach a cloud bucket, so the versus records stay on this device";
+}
+
+#else
+
+namespace {
+
+// A part of a URL that curl read, or nothing when the URL has no such part.
+std::optional<std::string> urlPart(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return std::nullopt;
+  std::string value = text != nullptr ? text : "";
+  curl_free(text);
+  return value;
+}
+
+}  // namespace
+
 std::optional<std::string> checkBucketUrl(const std::string& url) {
+  // The URL is read by curl's own parser, so that what is checked here is what the transfers
+  // will connect to. The reasons never repeat the URL: it may carry a password.
   const std::size_t schemeEnd = url.find("://");
   if (schemeEnd == std::string::npos) return "the bucket URL has no scheme";
-  const std::string scheme = lowered(url.substr(0, schemeEnd));
+  const std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed) return "the bucket URL cannot be read";
+  if (const CURLUcode error = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0)) {
+    return std::string("the bucket URL cannot be read (") + curl_url_strerror(error) + ")";
+  }
+  const std::string scheme = lowered(urlPart(parsed.get(), CURLUPART_SCHEME).value_or(""));
   if (scheme != "http" && scheme != "https") return "the bucket URL must be http or https";
-  const std::size_t authorityStart = schemeEnd + 3;
-  const std::size_t authorityEnd = url.find_first_of("/?#", authorityStart);
-  const std::string authority =
-      url.substr(authorityStart, authorityEnd == std::string::npos ? std::string::npos
-                                                                   : authorityEnd - authorityStart);
-  if (authority.find('@') != std::string::npos) {
+  // Any user information at all, even an empty one ("https://@host"), is refused.
+  if (urlPart(parsed.get(), CURLUPART_USER) || urlPart(parsed.get(), CURLUPART_PASSWORD) ||
+      urlPart(parsed.get(), CURLUPART_OPTIONS)) {
     return "the bucket URL must not carry a user name or password";
   }
-  if (authority.empty()) return "the bucket URL has no host";
+  // curl takes "https:///bucket" as the host "bucket"; the URL as written names no host.
+  const std::string host = lowered(urlPart(parsed.get(), CURLUPART_HOST).value_or(""));
+  if (host.empty() || url.compare(schemeEnd + 3, 1, "/") == 0) return "the bucket URL has no host";
   if (scheme == "https") return std::nullopt;
-  std::string host = authority;
-  if (host.front() == '[') {
-    host = host.substr(0, host.find(']') + 1);
-  } else if (const std::size_t colon = host.rfind(':'); colon != std::string::npos) {
-    host.resize(colon);
-  }
-  host = lowered(host);
+  // curl writes an address in its usual form (127.1 and 0x7f.0.0.1 become 127.0.0.1) and an
+  // IPv6 address in brackets.
   in_addr address{};
   const bool loopbackAddress =
       inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
@@ -103,6 +131,8 @@ std::optional<std::string> checkBucketUrl(const std::string& url) {
   if (!loopback) return "plain http is only for a bucket on this machine; use https";
   return std::nullopt;
 }
+
+#endif
 
 CloudConfig loadCloudConfig(const std::string& dataFolder, const std::string& buildBucketUrl,
                             const EnvironmentLookup& environment) {

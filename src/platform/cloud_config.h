@@ -50,9 +50,10 @@ CloudConfig loadCloudConfig(const std::string& dataFolder, const std::string& bu
 std::map<std::string, std::string> parseCloudConfig(std::string_view text, const std::string& name,
                                                     std::vector<std::string>& notes);
 
-// Why a bucket or object URL must not be used, or nothing when it may: it must be http or
-// https, carry no user name or password, and plain http may only reach this machine (the
-// records and the signed requests cross other networks only under TLS).
+// Why a bucket or object URL must not be used, or nothing when it may: as curl reads it
+// (curl_url), it must be http or https, name a host, carry no user information at all, and
+// plain http may only reach this machine (the records and the signed requests cross other
+// networks only under TLS). The reason never repeats the URL.
 std::optional<std::string> checkBucketUrl(const std::string& url);
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 // client of a build that has no bucket.
 #include "platform/cloud_storage.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string_view>
 #include <utility>
 
@@ -29,6 +31,10 @@ void StorageReference::downloadToFile(const std::string& localPath, TransferComp
   client_->download(url_, localPath, std::move(done));
 }
 
+void StorageReference::read(FetchCompletion done) const {
+  client_->fetch(url_, std::move(done));
+}
+
 void StorageReference::putFile(const std::string& localFileUrl, TransferCompletion done) const {
   client_->upload(localFileUrl, url_, std::move(done));
 }
@@ -36,6 +42,11 @@ void StorageReference::putFile(const std::string& localFileUrl, TransferCompleti
 void StorageReference::putFileMerged(const std::string& localFileUrl, MergeTexts merge,
                                      TransferCompletion done) const {
   client_->uploadMerged(localFileUrl, url_, std::move(merge), std::move(done));
+}
+
+bool usableVersionTag(std::string_view tag) {
+  if (tag.empty() || tag.size() > kLongestVersionTag) return false;
+  return std::all_of(tag.begin(), tag.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
 
 bool readLocalFileUrl(const std::string& localFileUrl, std::string& text, std::string& error) {
@@ -85,6 +96,20 @@ void failWithoutBucket(const Completion& done) {
 
 }  // namespace
 
+std::chrono::milliseconds CloudStorage::retryWait(int attempt) const {
+  // Each thread draws from its own generator: completions of several clients may run at once.
+  thread_local std::minstd_rand random{std::random_device{}()};
+  const long cap = static_cast<long>(retryWaits_.longest.count());
+  long longest = static_cast<long>(retryWaits_.first.count());
+  for (int i = 2; i < attempt && longest < cap; ++i) longest *= 2;
+  longest = std::max(0L, std::min(longest, cap));
+  return std::chrono::milliseconds(std::uniform_int_distribution<long>(0, longest)(random));
+}
+
+void CloudStorage::runAfter(std::chrono::milliseconds /*wait*/, std::function<void()> job) {
+  job();
+}
+
 void CloudStorage::fetch(const std::string& /*objectUrl*/, FetchCompletion done) {
   failAtOnce<FetchResult>(done, "this cloud client cannot read objects into memory");
 }
@@ -128,6 +153,11 @@ void CloudStorage::mergeAttempt(std::string objectUrl, std::shared_ptr<const std
       // one might drop what another player just uploaded.
       failAtOnce<TransferResult>(done, "the bucket gave no version tag for " + objectUrl);
       return;
+    } else if (!usableVersionTag(fetched.etag)) {
+      failAtOnce<TransferResult>(done, "the bucket gave a version tag for " + objectUrl +
+                                           " that cannot be sent back (too long, or not "
+                                           "printable ASCII)");
+      return;
     } else {
       body = merge ? merge(fetched.body, *localText) : *localText;
       condition = PutCondition::ifMatch(fetched.etag);
@@ -137,18 +167,23 @@ void CloudStorage::mergeAttempt(std::string objectUrl, std::shared_ptr<const std
           const bool overtaken = written.failed && !written.cancelled &&
                                  (written.httpStatus == 412 || written.httpStatus == 500);
           if (overtaken && attemptsLeft > 1) {
-            mergeAttempt(objectUrl, localText, merge, done, attemptsLeft - 1);
+            const int next = kMergeAttempts - attemptsLeft + 2;
+            runAfter(retryWait(next), [this, objectUrl, localText, merge, done, attemptsLeft] {
+              mergeAttempt(objectUrl, localText, merge, done, attemptsLeft - 1);
+            });
             return;
           }
           if (!done) return;
+          TransferResult result = written;
+          result.attempts = kMergeAttempts - attemptsLeft + 1;
           if (overtaken) {
-            TransferResult gaveUp = written;
+            TransferResult gaveUp = result;
             gaveUp.description += " (gave up after " + std::to_string(kMergeAttempts) +
                                   " attempts to merge with the bucket)";
             done(gaveUp);
             return;
           }
-          done(written);
+          done(result);
         });
   });
 }

@@ -9,10 +9,12 @@
 // those two: several players who upload at the same moment all keep their changes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -22,6 +24,9 @@ struct TransferResult {
   bool cancelled = false;
   std::string description;  // what went wrong, for the log; never carries a secret
   int httpStatus = 0;       // the bucket's answer, 0 when none came
+  // For a merged upload: how many times it read and wrote the object (1 when no other upload
+  // got in between).
+  int attempts = 0;
   bool succeeded() const { return !failed && !cancelled; }
 };
 using TransferCompletion = std::function<void(const TransferResult&)>;
@@ -33,6 +38,12 @@ struct FetchResult : TransferResult {
   std::string etag;  // without quotes; "" when missing
 };
 using FetchCompletion = std::function<void(const FetchResult&)>;
+
+// Whether a version tag the bucket sent may be sent back in a condition (If-Match): at most
+// kLongestVersionTag bytes of printable ASCII, so that no line break or control character
+// reaches a request's header and no huge tag becomes a huge header.
+inline constexpr std::size_t kLongestVersionTag = 256;
+bool usableVersionTag(std::string_view tag);
 
 // What a put requires of the object in the bucket at the moment it is written.
 struct PutCondition {
@@ -62,6 +73,8 @@ class StorageReference {
   StorageReference child(const std::string& name) const;
   // Downloads the object over the local file at `localPath`.
   void downloadToFile(const std::string& localPath, TransferCompletion done) const;
+  // Reads the object into memory with its version tag (CloudStorage::fetch).
+  void read(FetchCompletion done) const;
   // Uploads the local file named by a "file://" URL to this object.
   void putFile(const std::string& localFileUrl, TransferCompletion done) const;
   // Uploads the local file merged with what the bucket holds now (CloudStorage::uploadMerged).
@@ -78,8 +91,17 @@ class CloudStorage {
   // Objects larger than this are neither downloaded nor uploaded: the shared file is small, and
   // anything bigger is an error page or a mistake.
   static constexpr std::size_t kMaxObjectBytes = 64 * 1024;
-  // How often a merged upload reads and writes again when another upload got in between.
-  static constexpr int kMergeAttempts = 5;
+  // How often a merged upload reads and writes in all when other uploads get in between, and
+  // how long it waits before it tries again: a random time up to kRetryWaitFirst after the first
+  // refusal, up to twice as long after each further one, never more than kRetryWaitLongest.
+  // Devices that lost a race together spread out instead of racing again at once.
+  static constexpr int kMergeAttempts = 10;
+  static constexpr std::chrono::milliseconds kRetryWaitFirst{50};
+  static constexpr std::chrono::milliseconds kRetryWaitLongest{2000};
+  struct RetryWaits {
+    std::chrono::milliseconds first = kRetryWaitFirst;
+    std::chrono::milliseconds longest = kRetryWaitLongest;
+  };
 
   virtual ~CloudStorage() = default;
   StorageReference referenceFromUrl(const std::string& url) { return StorageReference(*this, url); }
@@ -110,16 +132,29 @@ class CloudStorage {
   // the object with its tag, merges it with the local text, and writes the merge only if the
   // object is still that version (the first upload to an empty bucket only if there is still
   // none). When another upload got in between (412), or the bucket failed the write (500, as a
-  // gateway may answer the loser of two writes at once), it reads and merges again, at most
-  // kMergeAttempts times in all. The offline client fails at once with its one description.
+  // gateway may answer the loser of two writes at once), it waits a while (retryWait) and reads
+  // and merges again, at most kMergeAttempts times in all. The offline client fails at once with
+  // its one description.
   virtual void uploadMerged(const std::string& localFileUrl, const std::string& objectUrl,
                             MergeTexts merge, TransferCompletion done);
+
+  // The wait before attempt `attempt` (2 or more) of a merged upload, drawn at random.
+  std::chrono::milliseconds retryWait(int attempt) const;
+
+ protected:
+  // Tests of a client shorten the waits; the game keeps the ones above.
+  void setRetryWaits(RetryWaits waits) { retryWaits_ = waits; }
+
+  // Runs `job` once `wait` has passed, on the client's own schedule; a client without one runs
+  // it at once.
+  virtual void runAfter(std::chrono::milliseconds wait, std::function<void()> job);
 
  private:
   void mergeAttempt(std::string objectUrl, std::shared_ptr<const std::string> localText,
                     MergeTexts merge, TransferCompletion done, int attemptsLeft);
 
   std::string bucketUrl_;
+  RetryWaits retryWaits_;
 };
 
 // Reads a local file named by a "file://" URL, up to CloudStorage::kMaxObjectBytes. On failure

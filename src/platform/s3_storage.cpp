@@ -241,11 +241,19 @@ TransferResult perform(const Request& request, const CloudCredentials& credentia
     result.description = what + " failed: HTTP " + std::to_string(status);
     if (const std::string errorCode = s3ErrorCode(exchange.errorBody); !errorCode.empty()) {
       result.description += " (" + errorCode + ")";
+    } else if (status >= 300 && status < 400) {
+      result.description += " (a redirect, which is not followed)";
     }
   } else if (etag != nullptr) {
     *etag = exchange.etag;
   }
   return result;
+}
+
+// The object's URL as descriptions show it; a refused one is not shown, since what is wrong with
+// it may be a password it carries.
+std::string shownUrl(const std::string& url) {
+  return checkBucketUrl(url) ? std::string("a refused URL") : url;
 }
 
 template <class Result>
@@ -293,6 +301,7 @@ std::optional<std::string> etagOfHeaderLine(std::string_view line) {
 
 S3CloudStorage::S3CloudStorage(CloudCredentials credentials, S3Timeouts timeouts)
     : credentials_(std::move(credentials)), timeouts_(timeouts) {
+  setRetryWaits(timeouts.retryWaits);
   initialiseCurl();
   worker_ = std::thread([this] { work(); });
 }
@@ -304,7 +313,7 @@ S3CloudStorage::~S3CloudStorage() {
 }
 
 void S3CloudStorage::shutdown() {
-  std::deque<Job> unstarted;
+  std::deque<Waiting> unstarted;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -313,14 +322,14 @@ void S3CloudStorage::shutdown() {
   }
   wake_.notify_all();
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
-  for (Job& job : unstarted) job(true);
+  for (Waiting& waiting : unstarted) waiting.job(true);
 }
 
-void S3CloudStorage::enqueue(Job job) {
+void S3CloudStorage::enqueue(Job job, Clock::time_point due) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!stopping_) {
-      jobs_.push_back(std::move(job));
+      jobs_.push_back({due, std::move(job)});
       wake_.notify_one();
       return;
     }
@@ -328,15 +337,36 @@ void S3CloudStorage::enqueue(Job job) {
   job(true);
 }
 
+void S3CloudStorage::runAfter(std::chrono::milliseconds wait, std::function<void()> job) {
+  // Cancelled or not, the job runs: what it starts is cancelled in turn once the client stops.
+  enqueue([job = std::move(job)](bool) { job(); }, Clock::now() + wait);
+}
+
 void S3CloudStorage::work() {
   for (;;) {
     Job job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      for (;;) {
+        if (stopping_) return;
+        // The first job that is due, in the order they came; else a wait for the earliest.
+        const Clock::time_point now = Clock::now();
+        auto next = std::find_if(jobs_.begin(), jobs_.end(),
+                                 [now](const Waiting& waiting) { return waiting.due <= now; });
+        if (next != jobs_.end()) {
+          job = std::move(next->job);
+          jobs_.erase(next);
+          break;
+        }
+        if (jobs_.empty()) {
+          wake_.wait(lock);
+        } else {
+          const auto earliest =
+              std::min_element(jobs_.begin(), jobs_.end(),
+                               [](const Waiting& a, const Waiting& b) { return a.due < b.due; });
+          wake_.wait_until(lock, earliest->due);
+        }
+      }
     }
     job(abort_.load());
   }
@@ -345,7 +375,7 @@ void S3CloudStorage::work() {
 void S3CloudStorage::download(const std::string& objectUrl, const std::string& localPath,
                               TransferCompletion done) {
   enqueue([this, objectUrl, localPath, done](bool cancelled) {
-    const std::string what = "download of " + objectUrl;
+    const std::string what = "download of " + shownUrl(objectUrl);
     TransferResult result;
     if (cancelled) {
       result = cancelledResult<TransferResult>(what);
@@ -371,7 +401,7 @@ void S3CloudStorage::download(const std::string& objectUrl, const std::string& l
         result = perform(request, credentials_, timeouts_, abort_, what);
         const bool complete = result.succeeded() && fsync(descriptor) == 0;
         close(descriptor);
-        if (!(complete && std::rename(temporary.c_str(), localPath.c_str()) == 0)) {
+        if (!(complete && renameDurably(temporary, localPath))) {
           unlink(temporary.c_str());
           if (result.succeeded()) {
             result.failed = true;
@@ -387,7 +417,7 @@ void S3CloudStorage::download(const std::string& objectUrl, const std::string& l
 void S3CloudStorage::upload(const std::string& localFileUrl, const std::string& objectUrl,
                             TransferCompletion done) {
   enqueue([this, localFileUrl, objectUrl, done](bool cancelled) {
-    const std::string what = "upload of " + localFileUrl + " to " + objectUrl;
+    const std::string what = "upload of " + localFileUrl + " to " + shownUrl(objectUrl);
     TransferResult result;
     std::string body, error;
     if (cancelled) {
@@ -409,7 +439,7 @@ void S3CloudStorage::upload(const std::string& localFileUrl, const std::string& 
 
 void S3CloudStorage::fetch(const std::string& objectUrl, FetchCompletion done) {
   enqueue([this, objectUrl, done](bool cancelled) {
-    const std::string what = "read of " + objectUrl;
+    const std::string what = "download of " + shownUrl(objectUrl);
     FetchResult result;
     if (cancelled) {
       result = cancelledResult<FetchResult>(what);
@@ -437,7 +467,7 @@ void S3CloudStorage::fetch(const std::string& objectUrl, FetchCompletion done) {
 void S3CloudStorage::put(const std::string& objectUrl, std::string body, PutCondition condition,
                          TransferCompletion done) {
   enqueue([this, objectUrl, body = std::move(body), condition, done](bool cancelled) {
-    const std::string what = "upload to " + objectUrl;
+    const std::string what = "upload to " + shownUrl(objectUrl);
     TransferResult result;
     if (cancelled) {
       result = cancelledResult<TransferResult>(what);
@@ -447,6 +477,8 @@ void S3CloudStorage::put(const std::string& objectUrl, std::string body, PutCond
       result.failed = true;
       result.description = what + " failed: the object would be larger than " +
                            std::to_string(kMaxObjectBytes) + " bytes";
+    } else if (condition.kind == PutCondition::Kind::IfMatch && !usableVersionTag(condition.etag)) {
+      result = refusedResult<TransferResult>(what, "the version tag cannot be sent in a header");
     } else {
       Request request;
       request.url = objectUrl;

@@ -8,13 +8,18 @@
 // - TLS peers are verified; plain http is refused except to this machine (checkBucketUrl).
 //   Only http and https are spoken, and redirects are not followed.
 // - Transfers run one after another on the client's own thread, each bounded by a connect
-//   timeout and a whole-transfer timeout. Completions run on that thread.
-// - A download goes to a temporary file beside the local file and replaces it only when the
-//   whole object arrived with a success status and is no larger than kMaxObjectBytes; anything
-//   else removes the temporary file and leaves the local file as it was.
+//   timeout and a whole-transfer timeout. Completions run on that thread. A merged upload that
+//   waits before trying again holds no transfer up meanwhile.
+// - A body counts only when it arrived whole with a success status and is no larger than
+//   kMaxObjectBytes; one shorter than its Content-Length is a failure (curl's own check), and
+//   bytes past it are not part of it. A download goes to a temporary file beside the local
+//   file and replaces it only then; anything else removes the temporary file and leaves the
+//   local file as it was.
+// - A condition sends back only a version tag that is safe in a header (usableVersionTag).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -39,6 +44,7 @@ std::optional<std::string> etagOfHeaderLine(std::string_view line);
 struct S3Timeouts {
   long connectMilliseconds = 5000;
   long transferMilliseconds = 20000;
+  CloudStorage::RetryWaits retryWaits;  // of a merged upload that was overtaken
 };
 
 class S3CloudStorage final : public CloudStorage {
@@ -57,18 +63,26 @@ class S3CloudStorage final : public CloudStorage {
            TransferCompletion done) override;
   void shutdown() override;
 
+ protected:
+  void runAfter(std::chrono::milliseconds wait, std::function<void()> job) override;
+
  private:
   // A transfer waiting for the client's thread; called with true when it is to end unstarted,
   // as cancelled.
   using Job = std::function<void(bool cancelled)>;
-  void enqueue(Job job);
+  using Clock = std::chrono::steady_clock;
+  struct Waiting {
+    Clock::time_point due;  // not started before this
+    Job job;
+  };
+  void enqueue(Job job, Clock::time_point due = Clock::time_point::min());
   void work();
 
   const CloudCredentials credentials_;
   const S3Timeouts timeouts_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Job> jobs_;
+  std::deque<Waiting> jobs_;  // in the order they came; each starts once due
   bool stopping_ = false;
   std::atomic<bool> abort_{false};  // read by curl's progress callback of the running transfer
   std::thread worker_;

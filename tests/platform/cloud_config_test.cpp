@@ -134,6 +134,22 @@ TEST(CloudConfig, ARefusedBucketUrlPlaysOfflineAndSaysWhy) {
   EXPECT_NE(config.notes[0].find("use https"), std::string::npos) << config.notes[0];
 }
 
+TEST(CloudConfig, ABucketUrlWithAPasswordAnywhereIsRefusedWithoutRepeatingIt) {
+  // A password before a slash ends what a hand-made reading takes for the host ("u", port
+  // "SECRET"); curl's reading refuses it, as it would refuse to connect with it.
+  for (const char* url :
+       {"https://u:SECRET/x@bucket.example.com/b", "https://u:SECRET@bucket.example.com/b",
+        "http://SECRET@127.0.0.1/b", "https://u:SECRET@bucket.example.com:/b"}) {
+    SCOPED_TRACE(url);
+    TempFolder folder;
+    const CloudConfig config =
+        loadCloudConfig(folder.path(), "", environmentOf({{"TURNSTILE_BUCKET_URL", url}}));
+    EXPECT_EQ(config.bucketUrl, "");
+    ASSERT_EQ(config.notes.size(), 1u);
+    EXPECT_EQ(config.notes[0].find("SECRET"), std::string::npos) << config.notes[0];
+  }
+}
+
 TEST(CloudConfig, BucketUrlsThatMayAndMayNotBeUsed) {
   struct Case {
     const char* url;
@@ -154,6 +170,12 @@ TEST(CloudConfig, BucketUrlsThatMayAndMayNotBeUsed) {
       {"http://192.168.1.2/bucket", false},
       {"https://key:secret@bucket.example.com", false},
       {"http://user@127.0.0.1/bucket", false},
+      {"https://@bucket.example.com/bucket", false},
+      {"https://;options@bucket.example.com/bucket", false},
+      {"https://u:SECRET/x@bucket.example.com/b", false},
+      {"https://bucket.example.com/b@c", true},
+      {"https:/bucket.example.com", false},
+      {"https://bucket example.com", false},
       {"file:///etc/passwd", false},
       {"ftp://127.0.0.1/bucket", false},
       {"bucket.example.com", false},

@@ -4,28 +4,24 @@
 #include "platform/s3_storage.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/cloud_waits.h"
 #include "support/fault_http_server.h"
+#include "support/local_servers.h"
 #include "support/playthrough.h"
-
-extern char** environ;
 
 namespace platform {
 namespace {
 
 using testing_support::Awaited;
+using testing_support::closedPort;
 using testing_support::downloadAndWait;
 using testing_support::FaultHttpServer;
 using testing_support::filesIn;
@@ -33,6 +29,7 @@ using testing_support::putAndWait;
 using testing_support::readWholeFile;
 using testing_support::TempFolder;
 using testing_support::unionOfLines;
+using testing_support::UntrustedTlsServer;
 using testing_support::writeWholeFile;
 using Clock = std::chrono::steady_clock;
 
@@ -52,20 +49,8 @@ S3Timeouts shortTimeouts() {
   S3Timeouts timeouts;
   timeouts.connectMilliseconds = 2000;
   timeouts.transferMilliseconds = 1500;
+  timeouts.retryWaits = {std::chrono::milliseconds(1), std::chrono::milliseconds(4)};
   return timeouts;
-}
-
-// A port on 127.0.0.1 that nothing listens on: bound once, then let go.
-int closedPort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
 }
 
 TEST(S3Client, ASuccessfulDownloadReplacesTheLocalFileAndSignsTheRequest) {
@@ -365,6 +350,20 @@ TEST(S3ClientMergedUpload, TheFirstUploadToAnEmptyBucketOnlyWritesIfThereIsStill
   EXPECT_EQ(requests[1].body, "mine\n");
 }
 
+// A merged upload of the local text "mine" to the scripted server, with the merge that keeps
+// every line of both; answers how it ended.
+std::optional<TransferResult> uploadMergedTo(const FaultHttpServer& server) {
+  TempFolder folder;
+  writeWholeFile(folder.file("versus.txt"), "mine\n");
+  S3CloudStorage client(testCredentials(), shortTimeouts());
+  Awaited<TransferResult> done;
+  client.uploadMerged("file://" + folder.file("versus.txt"), server.url("/b/versus.txt"),
+                      unionOfLines, done.completion());
+  const auto result = done.wait();
+  EXPECT_EQ(done.calls(), 1);
+  return result;
+}
+
 TEST(S3ClientMergedUpload, GivesUpAfterABoundedNumberOfAttemptsAndOnOtherFailuresAtOnce) {
   struct Case {
     const char* name;
@@ -381,9 +380,12 @@ TEST(S3ClientMergedUpload, GivesUpAfterABoundedNumberOfAttemptsAndOnOtherFailure
     overtaken.push_back(attempt % 2 == 0 ? FaultHttpServer::s3Error(412, "PreconditionFailed")
                                          : FaultHttpServer::s3Error(500, "InternalError"));
   }
+  const int lastRefusal = (CloudStorage::kMergeAttempts - 1) % 2 == 0 ? 412 : 500;
+  const std::string gaveUp =
+      "gave up after " + std::to_string(CloudStorage::kMergeAttempts) + " attempts";
   const Case cases[] = {
-      {"always overtaken", overtaken, 2 * CloudStorage::kMergeAttempts, 412,
-       "gave up after 5 attempts"},
+      {"always overtaken", overtaken, 2 * CloudStorage::kMergeAttempts, lastRefusal,
+       gaveUp.c_str()},
       {"read refused",
        {FaultHttpServer::s3Error(403, "AccessDenied")},
        1,
@@ -399,74 +401,56 @@ TEST(S3ClientMergedUpload, GivesUpAfterABoundedNumberOfAttemptsAndOnOtherFailure
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder folder;
-    writeWholeFile(folder.file("versus.txt"), "mine\n");
     FaultHttpServer server(c.script);
-    S3CloudStorage client(testCredentials(), shortTimeouts());
-    Awaited<TransferResult> done;
-    client.uploadMerged("file://" + folder.file("versus.txt"), server.url("/b/versus.txt"),
-                        unionOfLines, done.completion());
-    const auto result = done.wait();
+    const auto result = uploadMergedTo(server);
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->failed);
     EXPECT_EQ(result->httpStatus, c.status);
     EXPECT_NE(result->description.find(c.description), std::string::npos) << result->description;
     EXPECT_EQ(result->description.find(kSecret), std::string::npos);
     EXPECT_EQ(server.received().size(), c.requests);
-    EXPECT_EQ(done.calls(), 1);
   }
 }
 
-// A TLS server on 127.0.0.1 whose certificate nobody vouches for: openssl's own test server with
-// a certificate made on the spot.
-class UntrustedTlsServer {
- public:
-  explicit UntrustedTlsServer(const TempFolder& folder) {
-    const std::string key = folder.file("key.pem"), certificate = folder.file("cert.pem");
-    const std::string make =
-        "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 "
-        "-days 1 -keyout " +
-        key + " -out " + certificate + " > /dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) return;
-    port_ = closedPort();
-    const std::string accept = "127.0.0.1:" + std::to_string(port_);
-    std::vector<std::string> arguments = {"openssl", "s_server", "-quiet",    "-www", "-accept",
-                                          accept,    "-cert",    certificate, "-key", key};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "openssl", nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-  }
-  ~UntrustedTlsServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+TEST(S3ClientMergedUpload, AVersionTagIsSentBackOnlyWhenItIsShortPrintableAscii) {
+  struct Case {
+    const char* name;
+    std::string etag;  // as the bucket sends it, in quotes
+    bool sent;         // the write goes out with it
+  };
+  const Case cases[] = {
+      {"an ordinary tag", "0123abcd-7", true},
+      {"the longest allowed", std::string(kLongestVersionTag, 'e'), true},
+      {"one byte too long", std::string(kLongestVersionTag + 1, 'e'), false},
+      {"sixty thousand bytes", std::string(60000, 'e'), false},
+      {"a bare carriage return", "v1\rX-Injected: yes", false},
+      {"a control character", "v1\x01", false},
+      {"a byte beyond ASCII", "v\xc3\xa9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultHttpServer server({FaultHttpServer::status(200, "theirs\n", {"ETag: \"" + c.etag + "\""}),
+                            FaultHttpServer::status(200)});
+    const auto result = uploadMergedTo(server);
+    ASSERT_TRUE(result);
+    const auto requests = server.received();
+    EXPECT_EQ(result->succeeded(), c.sent) << result->description;
+    EXPECT_EQ(requests.size(), c.sent ? 2u : 1u) << "no write without a usable tag";
+    if (c.sent && requests.size() == 2) {
+      EXPECT_EQ(requests[1].header("If-Match"), c.etag);
+    } else if (!c.sent) {
+      EXPECT_NE(result->description.find("cannot be sent back"), std::string::npos)
+          << result->description;
     }
   }
-  // Waits until the server takes connections.
-  bool ready() {
-    for (int i = 0; pid_ > 0 && i < 100; ++i) {
-      const int probe = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      address.sin_port = htons(static_cast<uint16_t>(port_));
-      const bool connected =
-          connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-      close(probe);
-      if (connected) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  std::string url(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
-  }
-
- private:
-  pid_t pid_ = 0;
-  int port_ = 0;
-};
+  // Nor does a write that is handed such a tag send it.
+  FaultHttpServer server({FaultHttpServer::status(200)});
+  S3CloudStorage client(testCredentials(), shortTimeouts());
+  const TransferResult put =
+      putAndWait(client, server.url("/b/versus.txt"), "mine", PutCondition::ifMatch("v1\r\nX: y"));
+  EXPECT_TRUE(put.failed);
+  EXPECT_TRUE(server.received().empty());
+}
 
 TEST(S3Client, AServerWhoseCertificateCannotBeVerifiedIsNotTalkedTo) {
   TempFolder folder;
