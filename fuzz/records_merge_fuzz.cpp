@@ -1,10 +1,13 @@
-// Fuzzes the merge of the records file with the bucket's copy: the input holds both texts (the
-// bucket's, then a zero byte, then the local one). Whatever they hold, the merge is a whole
-// records file, and merging again with the same bucket text changes nothing, as an upload that is
-// overtaken and merges again relies on.
+// Fuzzes the merges of the records file with the bucket's copy: the input holds both texts (the
+// bucket's, then a zero byte, then the local one; without the zero byte there is no local file).
+// Whatever they hold, the upload's merge is a whole records file, and merging again with the same
+// bucket text changes nothing, as an upload that is overtaken and merges again relies on. A
+// download counts only for a whole records file, gives one, and the same download again changes
+// nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   if (game::mergeRecords(bucket, merged) != merged) std::abort();
+
+  const std::optional<std::string> localFile =
+      split == std::string_view::npos ? std::nullopt : std::optional<std::string>(raw);
+  const auto downloaded = game::mergeDownloadedRecords(bucket, localFile);
+  if (downloaded.has_value() != game::isWholeRecordsFile(bucket)) std::abort();
+  if (!downloaded) return 0;
+  if (!game::isWholeRecordsFile(downloaded->text)) std::abort();
+  if (!downloaded->localRecordsKept && downloaded->text != bucket) std::abort();
+  const auto again = game::mergeDownloadedRecords(bucket, downloaded->text);
+  if (!again || again->text != downloaded->text) std::abort();
   return 0;
 }

@@ -187,25 +187,32 @@ std::vector<RecordEntry> readEntries(const std::string& text) {
   return entries;
 }
 
-}  // namespace
-
-std::string mergeRecords(const std::string& bucketText, const std::string& localText) {
-  const std::vector<RecordEntry> bucket = readEntries(bucketText);
-  std::vector<RecordEntry> merged = readEntries(localText);
+// `base` with every entry of `other` that holds a record (best flag 1, all four lines readable)
+// beating base's entry by the rule of the record check; `taken` counts them.
+std::vector<RecordEntry> withBetterRecords(const std::string& base, const std::string& other,
+                                           int& taken) {
+  const std::vector<RecordEntry> theirs = readEntries(other);
+  std::vector<RecordEntry> merged = readEntries(base);
+  taken = 0;
   for (std::size_t e = 0; e < merged.size(); ++e) {
-    const RecordEntry& theirs = bucket[e];
-    if (theirs.complete && theirs.best == 1 &&
-        beatsRecord(theirs.steps, theirs.time, merged[e].steps, merged[e].time)) {
-      merged[e] = theirs;
+    const RecordEntry& entry = theirs[e];
+    if (entry.complete && entry.best == 1 &&
+        beatsRecord(entry.steps, entry.time, merged[e].steps, merged[e].time)) {
+      merged[e] = entry;
+      ++taken;
     }
   }
+  return merged;
+}
+
+std::string writeEntries(const std::vector<RecordEntry>& entries) {
   std::array<std::array<int, kRecordRows>, kRecordSeries> combination{}, best{}, steps{};
   std::array<std::array<float, kRecordRows>, kRecordSeries> time{};
   RecordTables tables{};
   for (std::size_t series = 0; series < kRecordSeries; ++series) {
     tables[series] = {&combination[series], &best[series], &steps[series], &time[series]};
     for (std::size_t row = 0; row < kRecordRows; ++row) {
-      const RecordEntry& entry = merged[series * kRecordRows + row];
+      const RecordEntry& entry = entries[series * kRecordRows + row];
       combination[series][row] = entry.combination;
       best[series][row] = entry.best;
       steps[series][row] = entry.steps;
@@ -213,6 +220,35 @@ std::string mergeRecords(const std::string& bucketText, const std::string& local
     }
   }
   return writeRecords(tables);
+}
+
+}  // namespace
+
+std::string mergeRecords(const std::string& bucketText, const std::string& localText) {
+  int taken = 0;
+  return writeEntries(withBetterRecords(localText, bucketText, taken));
+}
+
+bool isWholeRecordsFile(std::string_view text) {
+  const std::vector<std::string> lines = splitRecordLines(text);
+  if (lines.size() != static_cast<std::size_t>(kRecordLines)) return false;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const bool read = line % 4 == 3 ? parseRecordTime(lines[line]).has_value()
+                                    : parseRecordInteger(lines[line]).has_value();
+    if (!read) return false;
+  }
+  return true;
+}
+
+std::optional<DownloadedRecords> mergeDownloadedRecords(
+    const std::string& bucketText, const std::optional<std::string>& localText) {
+  if (!isWholeRecordsFile(bucketText)) return std::nullopt;
+  DownloadedRecords downloaded{bucketText, false};
+  if (!localText) return downloaded;
+  int kept = 0;
+  const std::vector<RecordEntry> merged = withBetterRecords(bucketText, *localText, kept);
+  if (kept > 0) downloaded = {writeEntries(merged), true};
+  return downloaded;
 }
 
 std::string plainTime(float seconds) {

@@ -78,6 +78,24 @@ bool beatsRecord(int steps, float time, int recordSteps, float recordTime);
 // result is a whole records file, whatever either text held.
 std::string mergeRecords(const std::string& bucketText, const std::string& localText);
 
+// Whether `text` is a whole records file: exactly 80 lines (so no line feed after the last) and
+// every one a number by the reader's rules. A body cut short, an error page or anything else a
+// server may send instead does not pass.
+bool isWholeRecordsFile(std::string_view text);
+
+// What a download of the bucket's records makes of the local records file.
+struct DownloadedRecords {
+  std::string text;               // what the local file is to hold
+  bool localRecordsKept = false;  // some local record beat the bucket's and stays: upload it
+};
+// The bucket's text, except that every local entry that holds a record (best flag 1, all four
+// lines readable) beating the bucket's entry by the rule of the record check stays as it is: a
+// record set here that the bucket does not have yet is never lost. Without a local file
+// (nothing), the bucket's text. Nothing when the bucket's text is not a whole records file: then
+// the local file is left as it is.
+std::optional<DownloadedRecords> mergeDownloadedRecords(
+    const std::string& bucketText, const std::optional<std::string>& localText);
+
 // A time in its shortest plain decimal form, without a fixed number of decimals ("95.25", "100").
 std::string plainTime(float seconds);
 // `seconds` rounded to two decimals in double precision, a value exactly halfway going to the

@@ -22,6 +22,9 @@ void versus::onCreate() {
   // end of the frame) but still finishes its creation.
   if (_versus == nullptr) {
     _versus = this;
+    // The first menu of a run: what a killed save or download of an earlier run left beside the
+    // records file goes before anything writes it again.
+    engine().services().removeStaleTemporaries(recordsPath());
   } else {
     engine().removeObject(gameObject());
   }
@@ -204,17 +207,27 @@ void versus::SaveFile() {
   const std::string text = writeRecords(recordTables());
   services.log("Recorded");
   const std::string path = recordsPath();
-  if (!services.fileExists(path)) {
+  // Another window of the game may have saved its own records, or a download merged the
+  // bucket's in, since this one read the file: the file on disk is merged with the records here
+  // row by row, under the lock that every writer of the file takes, and replaced whole (through
+  // a file beside it that is renamed over it), so a crash or a full disk leaves the old records
+  // or the new ones, never a torn file.
+  std::string whyNot;
+  const platform::Services::TextUpdate saved = services.updateText(
+      path,
+      [&](const std::optional<std::string>& onDisk) -> std::optional<std::string> {
+        if (!onDisk) return std::nullopt;
+        engine().settings().setInt(kEverPlayedKey, 1);
+        return mergeRecords(*onDisk, text);
+      },
+      &whyNot);
+  if (saved == platform::Services::TextUpdate::Left) {
     services.log("No File");
     return;
   }
-  engine().settings().setInt(kEverPlayedKey, 1);
-  // The text replaces the file whole (through a file beside it that is renamed over it), so a
-  // crash or a full disk leaves the old records or the new ones, never a torn file.
-  if (!services.writeText(path, text)) {
-    services.warn("The records file " + path +
-                  " cannot be written; the new record is kept in "
-                  "memory only");
+  if (saved == platform::Services::TextUpdate::Failed) {
+    services.warn("The records file " + path + " cannot be written (" + whyNot +
+                  "); the new record is kept in memory only");
     return;
   }
   services.log("Saving File");
@@ -270,18 +283,51 @@ void versus::downloadFromCloud() {
   const platform::StorageReference reference =
       storage->referenceFromUrl(storage->bucketUrl() + "/versus.txt");
   services.log(services.persistentDataPath());
-  // The completion may come on another thread, and after this controller is gone (a duplicate
-  // removes itself at once): it goes through the main thread and checks the handle first.
+  // The bucket's records are merged into the local file row by row, never written over it: a
+  // record set here that has not reached the bucket yet (its upload still waiting, or failed)
+  // stays, and goes up at once. A body that is not a whole records file changes nothing.
+  // The completion runs on the client's thread, and after this controller may be gone (a
+  // duplicate removes itself at once): the file and the log are safe there; the rest goes
+  // through the main thread and checks the handle first.
   platform::Engine* loop = &engine();
+  platform::Services* files = &services;
   const ObjectRef self = gameObject().ref();
-  reference.downloadToFile(recordsPath(), [loop, self](const platform::TransferResult& result) {
-    if (!result.succeeded()) return;
-    loop->postToMainThread([loop, self] {
+  const std::string path = recordsPath();
+  const std::string url = reference.url();
+  reference.read([loop, files, self, path, url](const platform::FetchResult& fetched) {
+    if (!fetched.succeeded()) {
+      // Silent for the player; the development log says why, for whoever runs the game.
+      files->log(fetched.description.empty() ? "Download failed" : fetched.description);
+      return;
+    }
+    bool localRecordsKept = false;
+    std::string whyNot;
+    const platform::Services::TextUpdate merged = files->updateText(
+        path,
+        [&](const std::optional<std::string>& local) -> std::optional<std::string> {
+          std::optional<DownloadedRecords> downloaded = mergeDownloadedRecords(fetched.body, local);
+          if (!downloaded) {
+            whyNot = "what the bucket sent is not a whole records file";
+            return std::nullopt;
+          }
+          localRecordsKept = downloaded->localRecordsKept;
+          return std::move(downloaded->text);
+        },
+        &whyNot);
+    if (merged != platform::Services::TextUpdate::Written) {
+      files->log("The download of " + url + " is not used: " + whyNot);
+      return;
+    }
+    loop->postToMainThread([loop, self, localRecordsKept] {
       platform::GameObject* object = self.get();
       auto* controller = object ? object->getComponent<versus>() : nullptr;
-      if (!controller || object->isRemovalRequested()) return;
-      controller->download = true;
-      loop->services().log("File downloaded.");
+      if (controller && !object->isRemovalRequested()) {
+        controller->download = true;
+        loop->services().log("File downloaded.");
+      }
+      // Records of this device that the bucket lacks go up from the shared controller, which
+      // outlives every later menu's.
+      if (localRecordsKept && _versus != nullptr) _versus->UploadToCloud();
     });
   });
 }

@@ -73,7 +73,8 @@ class versus : public platform::Behaviour {
 
   // Reads the records file into the record arrays, from line lineNO on.
   void LoadFile();
-  // Writes the record arrays into the records file, when there is one, and uploads it later.
+  // Writes the record arrays into the records file, when there is one, merged row by row with
+  // what the file holds by then (another window's records stay), and uploads it later.
   void SaveFile();
   // At the end of a series: a new record for its row when it took no more steps and less time
   // than the record; the player's result goes to the settings store either way.
@@ -82,7 +83,8 @@ class versus : public platform::Behaviour {
   // Resets the series state and looks up the main menu's panels when the menu starts, and reads
   // the records file two seconds later.
   void OnStartUp();
-  // Starts downloading the shared records file over the local one.
+  // Starts downloading the shared records file and merging it into the local one row by row:
+  // a local record the bucket lacks stays, and is uploaded.
   void downloadFromCloud();
   // Starts uploading the local records file to the bucket.
   void UploadToCloud();

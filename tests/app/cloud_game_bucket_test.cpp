@@ -28,6 +28,7 @@ using testing_support::Playthrough;
 using testing_support::playUntil;
 using testing_support::putAndWait;
 using testing_support::readWholeFile;
+using testing_support::writeWholeFile;
 
 using GameOnARealBucket = testing_support::RealBucket;
 
@@ -77,27 +78,47 @@ TEST_F(GameOnARealBucket, TheMenuStartDownloadsTheRecordsAndSaysSo) {
   for (const std::string& line : log) EXPECT_EQ(line.find(secret()), std::string::npos) << line;
 }
 
-TEST_F(GameOnARealBucket, ARefusedDownloadShowsNothingAndLeavesNoFile) {
+TEST_F(GameOnARealBucket, ARefusedDownloadShowsNothingLeavesNoFileAndSaysWhyInTheLog) {
   std::string message;
   platform::S3CloudStorage client(credentials());
   ASSERT_EQ(seedBucket(client, bucketUrl(), message), SeedOutcome::Seeded) << message;
+  // An object larger than a records file can be, written with curl's own client.
+  testing_support::TempFolder scratch;
+  writeWholeFile(scratch.file("big.txt"),
+                 std::string(platform::CloudStorage::kMaxObjectBytes + 1, 'b'));
+  ASSERT_TRUE(putWithCurl("big/versus.txt", scratch.file("big.txt")));
   platform::CloudConfig wrong = config();
   wrong.credentials.secretKey = "wrong-" + secret();
-  Playthrough player(wrong);
-  player.run("start");
-
-  // However long the game waits, the refusal shows nothing.
-  for (int second = 0; second < 3; ++second) {
-    player.run("wait 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(downloadMessageShown(player));
-  }
-  EXPECT_TRUE(filesIn(player.dataFolder().path()).empty());
-  const std::vector<std::string> log = player.game().services().takeLogLines();
-  EXPECT_EQ(std::find(log.begin(), log.end(), "File downloaded."), log.end());
-  for (const std::string& line : log) {
-    EXPECT_EQ(line.find(secret()), std::string::npos) << line;
-    EXPECT_EQ(line.find(wrong.credentials.secretKey), std::string::npos) << line;
+  platform::CloudConfig big = config();
+  big.bucketUrl = bucketUrl() + "/big";
+  struct Case {
+    const char* name;
+    platform::CloudConfig cloud;
+    const char* reason;  // in the one line of the development log
+  };
+  const Case cases[] = {{"a wrong secret", wrong, "HTTP 403"},
+                        {"an object over the bound", big, "larger than 65536 bytes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Playthrough player(c.cloud);
+    player.run("start");
+    // However long the game waits, the refusal shows nothing.
+    for (int second = 0; second < 3; ++second) {
+      player.run("wait 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_FALSE(downloadMessageShown(player));
+    }
+    EXPECT_TRUE(filesIn(player.dataFolder().path()).empty());
+    const std::vector<std::string> log = player.game().services().takeLogLines();
+    EXPECT_EQ(std::find(log.begin(), log.end(), "File downloaded."), log.end());
+    std::vector<std::string> said;
+    for (const std::string& line : log) {
+      EXPECT_EQ(line.find(secret()), std::string::npos) << line;
+      EXPECT_EQ(line.find(c.cloud.credentials.secretKey), std::string::npos) << line;
+      if (line.find("download of") != std::string::npos) said.push_back(line);
+    }
+    ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_NE(said[0].find(c.reason), std::string::npos) << said[0];
   }
 }
 

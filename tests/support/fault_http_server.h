@@ -68,6 +68,11 @@ class FaultHttpServer {
                        "\r\nConnection: close\r\nETag: \"cut\"\r\n\r\n";
     return {text + std::string(sent, 'x'), false, false};
   }
+  // A 200 without a Content-Length, whose body ends where the server closes the connection: a
+  // client cannot tell a whole body from one cut short.
+  static Answer closeDelimited(const std::string& body) {
+    return {"HTTP/1.1 200 OK\r\nConnection: close\r\nETag: \"whole\"\r\n\r\n" + body, false, false};
+  }
   static Answer hangs() { return {{}, true, false}; }
   static Answer endless() { return {{}, false, true}; }
   // An S3 error document, as buckets send with a failure status.
@@ -114,6 +119,8 @@ class FaultHttpServer {
     switch (code) {
       case 200:
         return "OK";
+      case 301:
+        return "Moved Permanently";
       case 403:
         return "Forbidden";
       case 404:

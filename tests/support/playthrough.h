@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -64,7 +65,14 @@ class Playthrough {
  public:
   // Offline unless given a bucket.
   explicit Playthrough(platform::CloudConfig cloud = {})
-      : game_(headlessOptions(folder_, std::move(cloud))), driver_(game_) {}
+      : Playthrough(std::make_shared<TempFolder>(), std::move(cloud)) {}
+  // A game on the data folder `folder`, which it shares with every other game given it (the
+  // game started again, or a second window), with the cloud client's `timeouts`.
+  Playthrough(std::shared_ptr<TempFolder> folder, platform::CloudConfig cloud,
+              platform::S3Timeouts timeouts = {})
+      : folder_(std::move(folder)),
+        game_(withTimeouts(headlessOptions(*folder_, std::move(cloud)), timeouts)),
+        driver_(game_) {}
 
   // Replaces level `number` with an inline map and starts it, ready for input.
   void startLevel(int number, const std::string& text) {
@@ -87,7 +95,8 @@ class Playthrough {
 
   app::GameApp& game() { return game_; }
   // The persistent data folder of this player.
-  const TempFolder& dataFolder() const { return folder_; }
+  const TempFolder& dataFolder() const { return *folder_; }
+  std::shared_ptr<TempFolder> sharedDataFolder() const { return folder_; }
   platform::Engine& engine() { return game_.engine(); }
   game::GameManager* level() { return engine().findObjectOfType<game::GameManager>(); }
   platform::GameObject* figure(int k) {
@@ -99,7 +108,11 @@ class Playthrough {
   game::Move& move(int k) { return *figure(k)->getComponent<game::Move>(); }
 
  private:
-  TempFolder folder_;
+  static app::GameOptions withTimeouts(app::GameOptions options, platform::S3Timeouts timeouts) {
+    options.cloudTimeouts = timeouts;
+    return options;
+  }
+  std::shared_ptr<TempFolder> folder_;
   app::GameApp game_;
   app::ScriptDriver driver_;
 };

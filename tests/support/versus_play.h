@@ -17,16 +17,36 @@ namespace testing_support {
 // One figure beside the exit: a single step right completes the level.
 inline constexpr const char* kOneStepLevel = "####\n#1E#\n####\n";
 
-// Seeds the random numbers so that the next draw of a row (0 to 4) gives `row`.
-inline void seedForRow(Playthrough& play, int row) {
-  platform::Services& services = play.game().services();
+// The seed that makes the next draw of a row (0 to 4) give `row`, as the game draws it.
+inline unsigned seedGivingRow(int row) {
+  platform::Services services;
   for (unsigned seed = 1;; ++seed) {
     services.seed(seed);
-    if (services.randomRange(0, 5) == row) {
-      services.seed(seed);
-      return;
-    }
+    if (services.randomRange(0, 5) == row) return seed;
   }
+}
+
+// Seeds the random numbers so that the next draw of a row (0 to 4) gives `row`.
+inline void seedForRow(Playthrough& play, int row) {
+  play.game().services().seed(seedGivingRow(row));
+}
+
+// A script for the headless game run as a process of its own (DeviceRun): it opens the menu,
+// lets `wait` seconds of real time pass (the download, and the read of the records two seconds
+// after the menu opened), plays the series of three on `row` with the level file `level` as
+// each of its levels, dumps, lets `after` seconds of real time pass and dumps again.
+inline std::string seriesOfThreeScript(const std::string& level, int row, double wait,
+                                       double after) {
+  std::string script;
+  for (int offset : {0, 10, 20}) {
+    script += "levelfile " + level + " " + std::to_string(row + offset) + "\n";
+  }
+  script += "start\nrealtime " + std::to_string(wait) + "\ndump\nclick vs.on\nseed " +
+            std::to_string(seedGivingRow(row)) + "\nclick best3\n";
+  for (int levelOfSeries = 0; levelOfSeries < 3; ++levelOfSeries) {
+    script += "frames 14\nkey right\nframes 4\n";
+  }
+  return script + "dump\nrealtime " + std::to_string(after) + "\ndump\n";
 }
 
 inline std::string recordsPath(Playthrough& play) {

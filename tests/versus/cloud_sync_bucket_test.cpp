@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +18,8 @@
 #include "platform/s3_storage.h"
 #include "support/bucket_play.h"
 #include "support/cloud_waits.h"
+#include "support/device_run.h"
+#include "support/local_servers.h"
 #include "support/real_bucket.h"
 #include "support/slow_link.h"
 #include "support/versus_play.h"
@@ -26,6 +29,7 @@
 namespace game {
 namespace {
 
+using testing_support::DeviceRun;
 using testing_support::downloadMessageShown;
 using testing_support::fetchAndWait;
 using testing_support::json;
@@ -104,6 +108,20 @@ struct Device {
   int row;
 };
 
+// Plays the series of three on row 2 (one step a level) on a device that holds the records of
+// an earlier download, until two seconds after the record it sets; answers the series' time.
+float setARecordOnRowTwo(Playthrough& play, LogWatch& log) {
+  for (int level : {2, 12, 22}) EXPECT_FALSE(play.game().levels().loadText(level, kOneStepLevel));
+  testing_support::writeFile(recordsPath(play), app::seedRecordsText());
+  play.run("start\nframes 1\nwait 2.05\nclick vs.on");
+  seedForRow(play, 2);
+  play.run("click best3");
+  EXPECT_EQ(playSeries(play, log).size(), 3u);
+  const float timer = log.dump()["versus"]["timer"].get<float>();
+  play.run("wait 2.05");
+  return timer;
+}
+
 TEST_F(RecordsOnARealBucket, ANewRecordIsUploadedTwoSecondsAfterItIsSavedAndTheBucketHoldsIt) {
   Device device(config(), 1);
   device.openMenu();
@@ -120,6 +138,53 @@ TEST_F(RecordsOnARealBucket, ANewRecordIsUploadedTwoSecondsAfterItIsSavedAndTheB
   for (const std::string& line : device.log.lines()) {
     EXPECT_EQ(line.find(secret()), std::string::npos) << line;
   }
+}
+
+TEST_F(RecordsOnARealBucket, HomeTappedRightAfterARecordKeepsItHereAndInTheBucket) {
+  // The menu that Home opens downloads the bucket's records while the record still waits for
+  // its upload: the download must not take it away, nor the upload send the bucket's old
+  // records back.
+  Device device(config(), 4);
+  device.openMenu();
+  const float timer = device.playTheSeries();
+  device.play.run("wait 0.5\nclick vswin.home\nrealtime 6");
+  EXPECT_EQ(device.play.engine().sceneName(), "MainMenu");
+  const std::string expected = seededWith({{4, "0\n1\n3\n" + formatTime(timer)}});
+  EXPECT_EQ(readFile(recordsPath(device.play)), expected);
+  EXPECT_EQ(bucketText(), expected);
+  EXPECT_EQ(versus::_versus->steps3[4], 3) << "and the menu read it back";
+  EXPECT_TRUE(device.log.saw("Finished uploading..."));
+}
+
+TEST_F(RecordsOnARealBucket, ARecordSetWhileTheBucketIsDownReachesItAtTheNextStart) {
+  const auto data = std::make_shared<testing_support::TempFolder>();
+  float timer = 0.0f;
+  {
+    // The bucket cannot be reached: the download fails, the records are the ones of an earlier
+    // download, and the upload after the record fails.
+    platform::CloudConfig down = config();
+    down.bucketUrl = "http://127.0.0.1:" + std::to_string(testing_support::closedPort()) + "/b";
+    Playthrough play(data, down);
+    LogWatch log(play);
+    timer = setARecordOnRowTwo(play, log);
+    EXPECT_TRUE(playUntil(play, [&] {
+      const std::vector<std::string>& lines = log.lines();
+      return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("upload to", 0) == 0 && line.find("failed") != std::string::npos;
+      });
+    }));
+  }
+  // The next start of the game, with the bucket up again.
+  Playthrough play(data, config());
+  LogWatch log(play);
+  const std::string expected = seededWith({{2, "0\n1\n3\n" + formatTime(timer)}});
+  play.run("start");
+  EXPECT_TRUE(playUntil(
+      play, [&] { return log.saw("Finished uploading..."); }, 20.0));
+  play.run("wait 2.05");
+  EXPECT_EQ(readFile(recordsPath(play)), expected);
+  EXPECT_EQ(bucketText(), expected);
+  EXPECT_EQ(versus::_versus->steps3[2], 3);
 }
 
 TEST_F(RecordsOnARealBucket, AFailedUploadIsLoggedWithoutTheSecretAndTheLocalRecordStays) {
@@ -143,15 +208,8 @@ TEST_F(RecordsOnARealBucket, AFailedUploadIsLoggedWithoutTheSecretAndTheLocalRec
     SCOPED_TRACE(c.name);
     Playthrough play(c.cloud);
     LogWatch log(play);
-    for (int level : {2, 12, 22}) ASSERT_FALSE(play.game().levels().loadText(level, kOneStepLevel));
-    // The records of an earlier download are on the device; this start's download fails.
-    testing_support::writeFile(recordsPath(play), app::seedRecordsText());
-    play.run("start\nframes 1\nwait 2.05\nclick vs.on");
-    seedForRow(play, 2);
-    play.run("click best3");
-    ASSERT_EQ(playSeries(play, log).size(), 3u);
-    const float timer = log.dump()["versus"]["timer"].get<float>();
-    play.run("wait 2.05");
+    // This start's download fails.
+    const float timer = setARecordOnRowTwo(play, log);
     ASSERT_TRUE(log.saw("Uploading"));
     std::string failure;
     EXPECT_TRUE(playUntil(play, [&] {
@@ -173,49 +231,6 @@ TEST_F(RecordsOnARealBucket, AFailedUploadIsLoggedWithoutTheSecretAndTheLocalRec
   }
 }
 
-// The seed that makes the next draw of a row (0 to 4) give `row`, as the game draws it.
-unsigned seedGivingRow(int row) {
-  platform::Services services;
-  for (unsigned seed = 1;; ++seed) {
-    services.seed(seed);
-    if (services.randomRange(0, 5) == row) return seed;
-  }
-}
-
-// Runs the headless game as a device of its own: a process with its own data folder, which
-// holds the bucket's cloud.conf. Answers the last state it dumped and every log line.
-struct DeviceRun {
-  std::string folder;
-  std::string script;
-  json last;
-  std::vector<std::string> log;
-  int status = -1;
-
-  void run() {
-    // Nothing of the bucket comes from this process's environment: the device reads its
-    // cloud.conf, as a player's installation would.
-    const std::string command =
-        "env -u TURNSTILE_BUCKET_URL -u TURNSTILE_S3_REGION -u TURNSTILE_S3_ACCESS_KEY "
-        "-u TURNSTILE_S3_SECRET_KEY TURNSTILE_DATA_DIR='" +
-        folder + "' '" + TURNSTILE_SIM_BINARY + "' '" + script + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return;
-    std::string output;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr) output += buffer;
-    status = pclose(pipe);
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.empty() || line.front() != '{') continue;
-      last = json::parse(line);
-      for (const auto& entry : last["log"]) log.push_back(entry.get<std::string>());
-    }
-  }
-  bool logged(const std::string& line) const {
-    return std::find(log.begin(), log.end(), line) != log.end();
-  }
-};
-
 TEST_F(RecordsOnARealBucket, TwoDevicesSettingRecordsOnDifferentRowsAtOnceBothKeepThem) {
   // Two devices download the same records, each sets the record of another row of the series
   // of three, and both upload at the same moment, two seconds after their saves.
@@ -233,18 +248,8 @@ TEST_F(RecordsOnARealBucket, TwoDevicesSettingRecordsOnDifferentRowsAtOnceBothKe
     const std::string confPath = folder.file("cloud.conf");
     testing_support::writeFile(confPath, conf);
     chmod(confPath.c_str(), 0600);
-    const int row = rows[d];
-    std::string script;
-    for (int offset : {0, 10, 20}) {
-      script += "levelfile " + level + " " + std::to_string(row + offset) + "\n";
-    }
     // The download and the read two seconds after the menu opened, then the series at once.
-    script += "start\nrealtime 2.5\ndump\nclick vs.on\nseed " + std::to_string(seedGivingRow(row)) +
-              "\nclick best3\n";
-    for (int levelOfSeries = 0; levelOfSeries < 3; ++levelOfSeries) {
-      script += "frames 14\nkey right\nframes 4\n";
-    }
-    script += "dump\nrealtime 4\ndump\n";
+    const std::string script = testing_support::seriesOfThreeScript(level, rows[d], 2.5, 4);
     devices[d].folder = folder.path();
     devices[d].script = shared.file("device" + std::to_string(d) + ".txt");
     testing_support::writeFile(devices[d].script, script);

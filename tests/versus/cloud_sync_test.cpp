@@ -27,7 +27,8 @@ class ScriptedCloud final : public platform::CloudStorage {
   struct Transfer {
     std::string from, to;
   };
-  std::vector<Transfer> downloads, uploads;
+  std::vector<Transfer> uploads;
+  std::vector<std::string> reads;  // the objects read, by downloads and merged uploads
   struct Put {
     std::string to, body;
     platform::PutCondition condition;
@@ -39,9 +40,10 @@ class ScriptedCloud final : public platform::CloudStorage {
     for (std::thread& thread : threads_) thread.join();
     threads_.clear();
   }
-  void download(const std::string& objectUrl, const std::string& localPath,
+  void download(const std::string& objectUrl, const std::string& /*localPath*/,
                 platform::TransferCompletion done) override {
-    downloads.push_back({objectUrl, localPath});
+    ADD_FAILURE() << "the records are merged into the local file, never downloaded over it: "
+                  << objectUrl;
     finish(std::move(done));
   }
   void upload(const std::string& localFileUrl, const std::string& objectUrl,
@@ -49,7 +51,8 @@ class ScriptedCloud final : public platform::CloudStorage {
     uploads.push_back({localFileUrl, objectUrl});
     finish(std::move(done));
   }
-  void fetch(const std::string& /*objectUrl*/, platform::FetchCompletion done) override {
+  void fetch(const std::string& objectUrl, platform::FetchCompletion done) override {
+    reads.push_back(objectUrl);
     platform::FetchResult result;
     result.failed = !succeed || !bucketText;
     result.missing = succeed && !bucketText;
@@ -58,7 +61,11 @@ class ScriptedCloud final : public platform::CloudStorage {
       result.body = *bucketText;
       result.etag = "v" + std::to_string(puts.size());
     }
-    done(result);
+    if (onOtherThread) {
+      threads_.emplace_back([done = std::move(done), result] { done(result); });
+    } else {
+      done(result);
+    }
   }
   void put(const std::string& objectUrl, std::string body, platform::PutCondition condition,
            platform::TransferCompletion done) override {
@@ -80,6 +87,20 @@ class ScriptedCloud final : public platform::CloudStorage {
   }
   std::vector<std::thread> threads_;
 };
+
+// A records file whose entries are all still as a new bucket has them (no record, one that any
+// series beats), except those given, each as its four lines.
+std::string recordsAfterSeed(const std::vector<std::pair<int, std::string>>& entries) {
+  std::string text;
+  for (int e = 0; e < 20; ++e) {
+    std::string entry = "0\n0\n2147483647\n99999.00";
+    for (const auto& [number, lines] : entries) {
+      if (number == e) entry = lines;
+    }
+    text += (e ? "\n" : "") + entry;
+  }
+  return text;
+}
 
 // An engine with the scripted bucket and a data folder of its own.
 struct CloudWorld {
@@ -126,12 +147,13 @@ TEST(CloudSync, ACompletedDownloadShowsItsMessageForTwoSeconds) {
   for (bool onOtherThread : {false, true}) {
     CloudWorld world;
     world.cloud.onOtherThread = onOtherThread;
+    world.cloud.bucketText = recordsAfterSeed({{6, "6\n1\n30\n40.00"}});
     platform::GameObject* message = nullptr;
     world.createController(&message);
     world.cloud.joinAll();
-    ASSERT_EQ(world.cloud.downloads.size(), 1u);
-    EXPECT_EQ(world.cloud.downloads[0].from, "https://bucket.example/records/versus.txt");
-    EXPECT_EQ(world.cloud.downloads[0].to, world.folder.path() + "/versus.txt");
+    ASSERT_EQ(world.cloud.reads.size(), 1u);
+    EXPECT_EQ(world.cloud.reads[0], "https://bucket.example/records/versus.txt");
+    EXPECT_EQ(world.services.readText(world.folder.path() + "/versus.txt"), world.cloud.bucketText);
     EXPECT_EQ(world.logged("Downloading"), 1);
     EXPECT_EQ(world.logged(world.folder.path()), 1);
     world.frames(2);
@@ -159,6 +181,7 @@ TEST(CloudSync, AFailedDownloadLeavesNoTrace) {
 TEST(CloudSync, TheDownloadOfARemovedDuplicateIsDropped) {
   CloudWorld world;
   world.cloud.onOtherThread = true;
+  world.cloud.bucketText = recordsAfterSeed({});
   platform::GameObject* first = nullptr;
   platform::GameObject* second = nullptr;
   versus& shared = world.createController(&first);
@@ -170,7 +193,7 @@ TEST(CloudSync, TheDownloadOfARemovedDuplicateIsDropped) {
   world.frames(3);
   EXPECT_EQ(versus::_versus, &shared);
   EXPECT_EQ(world.engine.findAllOfType<versus>().size(), 1u);
-  EXPECT_EQ(world.cloud.downloads.size(), 2u) << "the duplicate still downloads";
+  EXPECT_EQ(world.cloud.reads.size(), 2u) << "the duplicate still downloads";
   EXPECT_EQ(world.logged("File downloaded."), 1) << "but its completion touches nothing";
   EXPECT_TRUE(first->activeSelf()) << "the shared controller's message is still the first one";
   EXPECT_FALSE(second->activeSelf());
@@ -199,22 +222,9 @@ TEST(CloudSync, ANewRecordIsUploadedTwoSecondsAfterItWasSaved) {
     }
     EXPECT_EQ(world.logged("Uploading"), 1);
     EXPECT_EQ(world.logged("Finished uploading..."), succeed ? 1 : 0);
-    EXPECT_EQ(world.loggedContaining("the bucket said no"), succeed ? 0 : 1);
+    EXPECT_EQ(world.loggedContaining("could not be read first (the bucket said no)"),
+              succeed ? 0 : 1);
   }
-}
-
-// A records file whose entries are all still as a new bucket has them (no record, one that any
-// series beats), except those given, each as its four lines.
-std::string recordsAfterSeed(const std::vector<std::pair<int, std::string>>& entries) {
-  std::string text;
-  for (int e = 0; e < 20; ++e) {
-    std::string entry = "0\n0\n2147483647\n99999.00";
-    for (const auto& [number, lines] : entries) {
-      if (number == e) entry = lines;
-    }
-    text += (e ? "\n" : "") + entry;
-  }
-  return text;
 }
 
 TEST(CloudSync, AnUploadKeepsTheRecordsOthersUploadedSinceTheLastDownload) {

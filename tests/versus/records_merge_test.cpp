@@ -2,6 +2,7 @@
 // of the record check.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,75 @@ TEST(RecordsMerge, MergingAgainWithTheSameBucketChangesNothing) {
             records({{3, "3\n1\n10\n10.00"}, {8, "8\n1\n40\n40.00"}, {15, "15\n1\n5\n05.00"}}));
   EXPECT_EQ(mergeRecords(theirs, once), once);
   EXPECT_EQ(mergeRecords(mine, mergeRecords(theirs, mine)), mergeRecords(mine, theirs));
+}
+
+TEST(RecordsDownloadMerge, OnlyAWholeRecordsFileCounts) {
+  std::string fortyLines = records();
+  fortyLines.resize(fortyLines.find("\n", 40 * 10));
+  struct Case {
+    const char* name;
+    std::string text;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"eighty lines", records({{4, "4\n1\n30\n40.00"}}), true},
+      {"carriage returns before the line feeds", records({}, "\r\n"), true},
+      {"a line feed after the last line", records() + "\n", false},
+      {"seventy-nine lines", records().substr(0, records().rfind('\n')), false},
+      {"a line more", records() + "\n0", false},
+      {"cut short", fortyLines, false},
+      {"a page of HTML", "<html><body>Service Unavailable</body></html>\n", false},
+      {"empty", "", false},
+      {"a damaged time", records({{4, "4\n1\n30\n40,00"}}), false},
+      {"a damaged step count", records({{4, "4\n1\nthirty\n40.00"}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(isWholeRecordsFile(c.text), c.whole);
+    const auto downloaded = mergeDownloadedRecords(c.text, records({{0, "0\n1\n20\n30.00"}}));
+    EXPECT_EQ(downloaded.has_value(), c.whole);
+  }
+}
+
+TEST(RecordsDownloadMerge, ALocalRecordThatBeatsTheBucketsStaysAndIsToBeUploaded) {
+  struct Case {
+    const char* name;
+    const char* bucket;  // entry 7 in the bucket
+    const char* local;   // entry 7 here
+    bool localKept;
+  };
+  const Case cases[] = {
+      {"a local record over none", kNoRecord, "7\n1\n45\n60.00", true},
+      {"fewer steps, less time here", "7\n1\n50\n70.00", "7\n1\n45\n60.00", true},
+      {"the same record", "7\n1\n45\n60.00", "7\n1\n45\n60.00", false},
+      {"a better record in the bucket", "7\n1\n40\n50.00", "7\n1\n45\n60.00", false},
+      {"fewer steps but more time here", "7\n1\n50\n50.00", "7\n1\n45\n60.00", false},
+      {"no record flag here", kNoRecord, "7\n0\n45\n60.00", false},
+      {"a damaged local time", kNoRecord, "7\n1\n45\n6o.00", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The bucket has a record on entry 12 that this device never saw.
+    const std::string bucket = records({{7, c.bucket}, {12, "12\n1\n70\n80.00"}});
+    const auto downloaded = mergeDownloadedRecords(bucket, records({{7, c.local}}));
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->localRecordsKept, c.localKept);
+    EXPECT_EQ(downloaded->text,
+              c.localKept ? records({{7, c.local}, {12, "12\n1\n70\n80.00"}}) : bucket);
+  }
+}
+
+TEST(RecordsDownloadMerge, WithoutALocalFileOrWithADamagedOneTheBucketsTextIsTaken) {
+  const std::string bucket = records({{12, "12\n1\n70\n80.00"}}, "\r\n");
+  for (const std::optional<std::string>& local :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("<html>"), std::optional<std::string>(records() + "\n")}) {
+    SCOPED_TRACE(local ? "\"" + *local + "\"" : "no file");
+    const auto downloaded = mergeDownloadedRecords(bucket, local);
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->text, bucket) << "as the bucket has it, carriage returns and all";
+    EXPECT_FALSE(downloaded->localRecordsKept);
+  }
 }
 
 }  // namespace

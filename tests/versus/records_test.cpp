@@ -2,15 +2,20 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/bucket_seed.h"
 #include "game/grid.h"
+#include "support/cloud_waits.h"
+#include "support/device_run.h"
 #include "support/versus_play.h"
 #include "versus/versus.h"
 
 namespace game {
 namespace {
 
+using testing_support::DeviceRun;
 using testing_support::json;
 using testing_support::kOneStepLevel;
 using testing_support::LogWatch;
@@ -20,6 +25,7 @@ using testing_support::readFile;
 using testing_support::recordsFile;
 using testing_support::recordsPath;
 using testing_support::seedForRow;
+using testing_support::TempFolder;
 using testing_support::writeFile;
 
 // Entry e of a file of 80 lines holds 1000 + e, e % 2, 100 + e and e + 0.25 seconds.
@@ -292,6 +298,51 @@ TEST(RecordsSave, TheFileIsReplacedWholeWithNoTemporaryLeftBehind) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"versus.txt"});
+}
+
+TEST(RecordsSave, TwoWindowsOnOneDataFolderEachSettingARecordKeepBoth) {
+  // Two processes of the game on one data folder, as two windows: both read the records two
+  // seconds after their menus open, then each sets the record of another row. The one that
+  // saves last must not write the other's record away with what it read before it.
+  TempFolder shared, data;
+  const std::string level = shared.file("one-step.txt");
+  writeFile(level, kOneStepLevel);
+  writeFile(data.file("versus.txt"), app::seedRecordsText());
+  const int rows[2] = {1, 3};
+  DeviceRun windows[2];
+  for (int w = 0; w < 2; ++w) {
+    windows[w].folder = data.path();
+    windows[w].script = shared.file("window" + std::to_string(w) + ".txt");
+    writeFile(windows[w].script, testing_support::seriesOfThreeScript(level, rows[w], 2.5, 0));
+  }
+  std::thread first([&] { windows[0].run(); });
+  std::thread second([&] { windows[1].run(); });
+  first.join();
+  second.join();
+  const std::vector<std::string> lines = splitRecordLines(readFile(data.file("versus.txt")));
+  ASSERT_EQ(lines.size(), 80u);
+  for (int w = 0; w < 2; ++w) {
+    SCOPED_TRACE("window " + std::to_string(w));
+    EXPECT_EQ(windows[w].status, 0);
+    EXPECT_TRUE(windows[w].logged("File Exists"));
+    EXPECT_TRUE(windows[w].logged("Saving File"));
+    ASSERT_FALSE(windows[w].last.is_null());
+    const auto entry = static_cast<std::size_t>(4 * rows[w]);
+    EXPECT_EQ(lines[entry + 1], "1");
+    EXPECT_EQ(lines[entry + 2], "3");
+    EXPECT_EQ(lines[entry + 3], formatTime(windows[w].last["versus"]["timer"].get<float>()));
+  }
+}
+
+TEST(RecordsSave, TheFirstMenuRemovesWhatAKilledSaveOrDownloadLeftBehind) {
+  Playthrough play;
+  const TempFolder& data = play.dataFolder();
+  writeFile(data.file("versus.txt"), recordsFile());
+  for (const char* stale : {"versus.txt.tmp.4242.0", "versus.txt.download-Ab12Cd"}) {
+    writeFile(data.file(stale), "half a file");
+  }
+  play.run("start\nframes 1");
+  EXPECT_EQ(testing_support::filesIn(data.path()), std::vector<std::string>{"versus.txt"});
 }
 
 TEST(RecordCheck, ASeriesThatBeatsItsRowsRecordShowsTheWinMessageAndSavesIt) {
