@@ -2,10 +2,9 @@
 // what killed writes left beside a file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "platform/services.h"
 #include "support/cloud_waits.h"
 #include "support/playthrough.h"
+#include "support/processes_at_once.h"
 
 namespace platform {
 namespace {
@@ -32,29 +32,23 @@ TEST(FileUpdates, ProcessesUpdatingOneFileAtOnceKeepEveryOnesChanges) {
   const std::string path = folder.file("versus.txt");
   writeWholeFile(path, "");
   constexpr int kProcesses = 4, kLinesEach = 25;
-  std::vector<pid_t> children;
+  std::vector<testing_support::ChildBody> bodies;
   for (int p = 0; p < kProcesses; ++p) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    bodies.push_back([&path, p](const std::function<void()>& together) -> std::string {
       Services services;
-      bool allWritten = true;
+      together();
       for (int i = 0; i < kLinesEach; ++i) {
         const std::string line = "process " + std::to_string(p) + " line " + std::to_string(i);
-        allWritten =
-            allWritten && services.updateText(path, [&](const std::optional<std::string>& current) {
+        const Services::TextUpdate update =
+            services.updateText(path, [&](const std::optional<std::string>& current) {
               return std::optional<std::string>(current.value_or("") + line + "\n");
-            }) == Services::TextUpdate::Written;
+            });
+        if (update != Services::TextUpdate::Written) return line + " was not written";
       }
-      _exit(allWritten ? 0 : 1);
-    }
-    children.push_back(child);
+      return "";
+    });
   }
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  for (const std::string& answer : testing_support::runAtOnce(bodies)) EXPECT_EQ(answer, "");
   std::istringstream text(readWholeFile(path));
   std::set<std::string> lines;
   for (std::string line; std::getline(text, line);) lines.insert(line);

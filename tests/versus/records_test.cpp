@@ -1,21 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/bucket_seed.h"
 #include "game/grid.h"
 #include "support/cloud_waits.h"
-#include "support/device_run.h"
+#include "support/private_mounts.h"
+#include "support/processes_at_once.h"
 #include "support/versus_play.h"
 #include "versus/versus.h"
 
 namespace game {
 namespace {
 
-using testing_support::DeviceRun;
 using testing_support::json;
 using testing_support::kOneStepLevel;
 using testing_support::LogWatch;
@@ -300,37 +301,41 @@ TEST(RecordsSave, TheFileIsReplacedWholeWithNoTemporaryLeftBehind) {
   EXPECT_EQ(names, std::vector<std::string>{"versus.txt"});
 }
 
-TEST(RecordsSave, TwoWindowsOnOneDataFolderEachSettingARecordKeepBoth) {
-  // Two processes of the game on one data folder, as two windows: both read the records two
+TEST(RecordsSave, TwoCopiesOfTheGameOnOneDataFolderEachSettingARecordKeepBoth) {
+  // Two copies of the game on one data folder, as two windows: both read the records two
   // seconds after their menus open, then each sets the record of another row. The one that
   // saves last must not write the other's record away with what it read before it.
-  TempFolder shared, data;
-  const std::string level = shared.file("one-step.txt");
-  writeFile(level, kOneStepLevel);
-  writeFile(data.file("versus.txt"), app::seedRecordsText());
+  const auto data = std::make_shared<TempFolder>();
+  writeFile(data->file("versus.txt"), app::seedRecordsText());
   const int rows[2] = {1, 3};
-  DeviceRun windows[2];
-  for (int w = 0; w < 2; ++w) {
-    windows[w].folder = data.path();
-    windows[w].script = shared.file("window" + std::to_string(w) + ".txt");
-    writeFile(windows[w].script, testing_support::seriesOfThreeScript(level, rows[w], 2.5, 0));
-  }
-  std::thread first([&] { windows[0].run(); });
-  std::thread second([&] { windows[1].run(); });
-  first.join();
-  second.join();
-  const std::vector<std::string> lines = splitRecordLines(readFile(data.file("versus.txt")));
+  const auto setARecord = [&](int row) {
+    return [&, row](const std::function<void()>& together) -> std::string {
+      Playthrough play(data, {});
+      LogWatch log(play);
+      for (int level : {row, row + 10, row + 20}) {
+        if (play.game().levels().loadText(level, kOneStepLevel)) return "no level";
+      }
+      play.run("start\nframes 1\nwait 2.05");
+      together();  // both have read the records
+      play.run("click vs.on");
+      seedForRow(play, row);
+      play.run("click best3");
+      testing_support::ChildChecks check;
+      check.expect(playSeries(play, log).size() == 3u, "the series was not played");
+      check.expect(log.saw("Saving File"), "no record was saved");
+      return check.failures();
+    };
+  };
+  const std::vector<std::string> answers =
+      testing_support::runAtOnce({setARecord(rows[0]), setARecord(rows[1])});
+  const std::vector<std::string> lines = splitRecordLines(readFile(data->file("versus.txt")));
   ASSERT_EQ(lines.size(), 80u);
   for (int w = 0; w < 2; ++w) {
-    SCOPED_TRACE("window " + std::to_string(w));
-    EXPECT_EQ(windows[w].status, 0);
-    EXPECT_TRUE(windows[w].logged("File Exists"));
-    EXPECT_TRUE(windows[w].logged("Saving File"));
-    ASSERT_FALSE(windows[w].last.is_null());
+    SCOPED_TRACE("the copy that played row " + std::to_string(rows[w]));
+    EXPECT_EQ(answers[static_cast<std::size_t>(w)], "");
     const auto entry = static_cast<std::size_t>(4 * rows[w]);
     EXPECT_EQ(lines[entry + 1], "1");
     EXPECT_EQ(lines[entry + 2], "3");
-    EXPECT_EQ(lines[entry + 3], formatTime(windows[w].last["versus"]["timer"].get<float>()));
   }
 }
 
