@@ -32,7 +32,8 @@ class Sprite : public Component {
   // The line drawn round the shape (figures, boxes, hurdle arms); none while its alpha is 0.
   Colour outline{0.0f, 0.0f, 0.0f, 0.0f};
   // Which of a shape's looks: figures 0 to 3 differ in outline (round, square, pointed,
-  // six-sided), so that they tell apart by more than colour.
+  // six-sided), boxes 0 to 5 in the pattern on their face (braces crossed, one brace, planks
+  // across, planks up, a panel, a cross of battens), so that they tell apart by more than colour.
   int variant = 0;
   int sortingOrder = 0;  // higher is drawn later, on top
   float width = 1.0f;

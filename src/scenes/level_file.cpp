@@ -437,7 +437,12 @@ constexpr Colour kExitColour = palette::kExit;
 constexpr Colour kHurdleColour = palette::kHurdle;
 
 Colour boxColour(char letter) {
-  return palette::kBoxes[static_cast<std::size_t>((letter - 'a') % 6)];
+  return palette::kBoxes[static_cast<std::size_t>((letter - 'a') % palette::kBoxes.size())];
+}
+
+int boxPattern(char letter) {
+  return palette::kBoxPatterns[static_cast<std::size_t>((letter - 'a') %
+                                                        palette::kBoxPatterns.size())];
 }
 
 Vec3 at(Cell cell) {
@@ -510,6 +515,10 @@ Prefab boxTemplate(const LevelBox& box, float speed) {
   look.name = "Sprite";
   look.components.push_back(sprite(SpriteShape::Box, boxColour(box.letter), kBoxOrder, width,
                                    height, centre, palette::kOutline));
+  const int pattern = boxPattern(box.letter);
+  look.components.push_back([pattern](platform::GameObject& object) {
+    object.getComponent<platform::Sprite>()->variant = pattern;
+  });
   // Sinking, it goes down into the water and comes to lie as floor.
   const Colour crate = boxColour(box.letter);
   look.components.push_back([crate](platform::GameObject& object) {

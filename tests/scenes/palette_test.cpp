@@ -1,6 +1,7 @@
 // The board's colours as a level draws them, checked against each other: every piece keeps a
 // contrast of at least 3:1 against its neighbours under normal vision and under simulated
-// protanopia, deuteranopia and tritanopia, and the four figures differ by shape too.
+// protanopia, deuteranopia and tritanopia, no box looks like a figure, and the four figures differ
+// by shape and the six box letters by pattern too.
 //
 // Contrast is the WCAG contrast ratio of relative luminances, (L1 + 0.05) / (L2 + 0.05). Colour
 // blindness is simulated with the matrices of Machado, Oliveira and Fernandes, "A Physiologically-
@@ -57,16 +58,42 @@ double linear(double channel) {
   return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
 }
 
-// The relative luminance of a colour as seen with `vision`.
-double luminance(const Colour& colour, const Vision& vision) {
+// A colour in linear RGB as seen with `vision`.
+std::array<double, 3> seenLinear(const Colour& colour, const Vision& vision) {
   const double rgb[3] = {linear(colour.r), linear(colour.g), linear(colour.b)};
-  double seen[3];
+  std::array<double, 3> seen{};
   for (int i = 0; i < 3; ++i) {
     double sum = 0.0;
     for (int j = 0; j < 3; ++j) sum += vision.matrix[i][j] * rgb[j];
     seen[i] = std::clamp(sum, 0.0, 1.0);
   }
+  return seen;
+}
+
+// The relative luminance of a colour as seen with `vision`.
+double luminance(const Colour& colour, const Vision& vision) {
+  const std::array<double, 3> seen = seenLinear(colour, vision);
   return 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+}
+
+// A colour in CIELAB (D65 white) as seen with `vision`, for telling how far apart two colours
+// look rather than how far apart in lightness.
+std::array<double, 3> lab(const Colour& colour, const Vision& vision) {
+  const std::array<double, 3> seen = seenLinear(colour, vision);
+  const double x = (0.4124 * seen[0] + 0.3576 * seen[1] + 0.1805 * seen[2]) / 0.95047;
+  const double y = 0.2126 * seen[0] + 0.7152 * seen[1] + 0.0722 * seen[2];
+  const double z = (0.0193 * seen[0] + 0.1192 * seen[1] + 0.9505 * seen[2]) / 1.08883;
+  const auto f = [](double t) {
+    return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+  };
+  return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+// How far apart two colours look with `vision` (CIE76: the distance in CIELAB; about 2 is the
+// least a person notices, 10 and more reads as another colour).
+double colourDistance(const Colour& a, const Colour& b, const Vision& vision) {
+  const std::array<double, 3> p = lab(a, vision), q = lab(b, vision);
+  return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 }
 
 double contrast(const Colour& a, const Colour& b, const Vision& vision) {
@@ -187,6 +214,29 @@ TEST_F(Palette, NeighboursKeepAContrastOfThreeToOneWhateverTheColourVision) {
     EXPECT_GE(contrast(palette::kSteeredRing, palette::kOutline, vision), kLeast) << vision.name;
     EXPECT_GE(contrast(palette::kOutline, floor[0].fill, vision), kLeast) << vision.name;
   }
+}
+
+TEST_F(Palette, BoxesTakeColoursNoFigureHasWhateverTheColourVision) {
+  // A box beside a figure of its colour would seem to be that figure's. Figures differ among
+  // themselves by shape where colour vision fails them; a box must not look like any of them.
+  constexpr double kLeast = 20.0;
+  for (const Vision& vision : kVisions) {
+    for (const Drawn& box : boxes) {
+      for (const Drawn& figure : figures) {
+        EXPECT_GE(colourDistance(box.fill, figure.fill, vision), kLeast)
+            << box.what << " looks like " << figure.what << " under " << vision.name;
+      }
+    }
+  }
+  // Black and white, and a colour beside itself, measure as they must.
+  EXPECT_NEAR(colourDistance({0, 0, 0, 1}, {1, 1, 1, 1}, kVisions[0]), 100.0, 0.1);
+  EXPECT_NEAR(colourDistance(palette::kWater, palette::kWater, kVisions[2]), 0.0, 1e-9);
+}
+
+TEST_F(Palette, TheSixBoxLettersDifferInPatternAsWellAsColour) {
+  std::set<int> patterns;
+  for (const Drawn& box : boxes) patterns.insert(box.variant);
+  EXPECT_EQ(patterns.size(), boxes.size());
 }
 
 TEST_F(Palette, TheFourFiguresDifferInShapeAsWellAsColour) {

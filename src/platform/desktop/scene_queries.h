@@ -245,6 +245,7 @@ inline PictureDigests pictureDigests(const Engine& engine, const GameObject* foc
       const Component* part = component.get();
       if (const auto* sprite = dynamic_cast<const Sprite*>(part)) {
         digest.add(static_cast<int>(sprite->shape));
+        digest.add(sprite->variant);
         digest.add(sprite->colour);
         digest.add(sprite->sortingOrder);
         digest.add(sprite->width);

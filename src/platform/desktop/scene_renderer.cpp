@@ -103,13 +103,17 @@ Vec3 facingVector(Facing facing) {
   return {0.0f, -1.0f};
 }
 
+// A figure's body is drawn larger than its sprite (which is the size of what it collides with):
+// its outline spans three quarters of a cell, so that a figure reads at a glance on a small phone.
+constexpr float kFigureBodyScale = 1.25f;
+
 // The body of figure `variant` at `scale` (1: its full size), centred on the sprite's centre:
-// round, square, pointed or six-sided.
+// round, square, pointed or six-sided. Each spans at least 0.72 of `size` across and up.
 void fillFigureBody(Painter& painter, int variant, float size, float scale, Colour colour) {
   const float r = 0.38f * size * scale;
   switch (((variant % 4) + 4) % 4) {
     case 1:
-      painter.fillRoundedRect(-0.92f * r, -0.92f * r, 0.92f * r, 0.92f * r, 0.3f * r, colour);
+      painter.fillRoundedRect(-0.96f * r, -0.96f * r, 0.96f * r, 0.96f * r, 0.3f * r, colour);
       break;
     case 2:
       painter.fillQuad({0.0f, 1.12f * r}, {1.12f * r, 0.0f}, {0.0f, -1.12f * r}, {-1.12f * r, 0.0f},
@@ -119,7 +123,7 @@ void fillFigureBody(Painter& painter, int variant, float size, float scale, Colo
       std::vector<Vec3> corners;
       for (int k = 0; k < 6; ++k) {
         const float angle = kTwoPi * (static_cast<float>(k) + 0.5f) / 6.0f;
-        corners.push_back({1.05f * r * std::cos(angle), 1.05f * r * std::sin(angle)});
+        corners.push_back({1.1f * r * std::cos(angle), 1.1f * r * std::sin(angle)});
       }
       painter.fillPolygon(corners, colour);
       break;
@@ -132,7 +136,7 @@ void fillFigureBody(Painter& painter, int variant, float size, float scale, Colo
 
 void drawFigure(Painter& painter, float halfW, float halfH, const Sprite& sprite, Colour colour,
                 Facing facing, float objectRotation) {
-  const float size = 2.0f * std::min(halfW, halfH);
+  const float size = 2.0f * std::min(halfW, halfH) * kFigureBodyScale;
   const Colour outline =
       sprite.outline.a > 0.0f ? faded(sprite.outline, colour.a) : darker(colour, 0.3f);
   painter.fillEllipse(0.0f, -0.06f * size, 0.38f * size, 0.35f * size, {0, 0, 0, 0.25f * colour.a});
@@ -160,17 +164,72 @@ void drawFigure(Painter& painter, float halfW, float halfH, const Sprite& sprite
 // The ring under the steered figure: a light band edged with the figure's outline colour.
 void drawSteeredRing(Painter& painter, float halfW, float halfH, const Sprite& sprite,
                      double time) {
-  const float size = 2.0f * std::min(halfW, halfH);
+  // Round the body, clear of its corners, at the edge of the figure's cell.
+  const float size = 2.0f * std::min(halfW, halfH) * kFigureBodyScale;
   const Colour edge = sprite.outline.a > 0.0f ? sprite.outline : kDarkInk;
   // It breathes a little, so the eye finds it.
-  const float pulse = 0.02f * size * static_cast<float>(std::sin(time * 4.0));
-  const float radius = 0.56f * size + pulse;
-  painter.strokeCircle(0.0f, 0.0f, radius, 0.14f * size, edge);
-  painter.strokeCircle(0.0f, 0.0f, radius, 0.08f * size, sprite.ringColour);
+  const float pulse = 0.016f * size * static_cast<float>(std::sin(time * 4.0));
+  const float radius = 0.47f * size + pulse;
+  painter.strokeCircle(0.0f, 0.0f, radius, 0.09f * size, edge);
+  painter.strokeCircle(0.0f, 0.0f, radius, 0.05f * size, sprite.ringColour);
 }
 
-// A crate: an outline round a frame round its face, with two braces across.
-void drawCrate(Painter& painter, float halfW, float halfH, Colour colour, Colour outline) {
+// The pattern of a box's letter on its face, between the corners given: braces crossed, one
+// brace, planks across, planks up, a panel, or a cross of battens. Planks come three to a cell.
+void drawCratePattern(Painter& painter, int pattern, float left, float low, float right, float high,
+                      float cell, Colour mark) {
+  const float line = 0.08f * cell;
+  const float width = right - left, height = high - low;
+  const float middleX = 0.5f * (left + right), middleY = 0.5f * (low + high);
+  const auto planks = [cell](float length) {
+    return std::max(3, static_cast<int>(std::lround(3.0f * length / cell)));
+  };
+  switch (((pattern % 6) + 6) % 6) {
+    case 1:
+      painter.fillLine(left, low, right, high, line, mark);
+      break;
+    case 2: {
+      const int count = planks(height + 0.4f * cell);
+      for (int k = 1; k < count; ++k) {
+        const float y = low + height * static_cast<float>(k) / static_cast<float>(count);
+        painter.fillRect(left, y - 0.5f * line, right, y + 0.5f * line, mark);
+      }
+      break;
+    }
+    case 3: {
+      const int count = planks(width + 0.4f * cell);
+      for (int k = 1; k < count; ++k) {
+        const float x = left + width * static_cast<float>(k) / static_cast<float>(count);
+        painter.fillRect(x - 0.5f * line, low, x + 0.5f * line, high, mark);
+      }
+      break;
+    }
+    case 4: {
+      const float inset = 0.2f * std::min(width, height);
+      const float x0 = left + inset, x1 = right - inset, y0 = low + inset, y1 = high - inset;
+      painter.fillRect(x0, y0, x1, y0 + line, mark);
+      painter.fillRect(x0, y1 - line, x1, y1, mark);
+      painter.fillRect(x0, y0 + line, x0 + line, y1 - line, mark);
+      painter.fillRect(x1 - line, y0 + line, x1, y1 - line, mark);
+      break;
+    }
+    case 5:
+      painter.fillRect(middleX - 0.5f * line, low, middleX + 0.5f * line, high, mark);
+      painter.fillRect(left, middleY - 0.5f * line, middleX - 0.5f * line, middleY + 0.5f * line,
+                       mark);
+      painter.fillRect(middleX + 0.5f * line, middleY - 0.5f * line, right, middleY + 0.5f * line,
+                       mark);
+      break;
+    default:
+      painter.fillLine(left, low, right, high, line, mark);
+      painter.fillLine(left, high, right, low, line, mark);
+      break;
+  }
+}
+
+// A crate: an outline round a frame round its face, with its letter's pattern on the face.
+void drawCrate(Painter& painter, float halfW, float halfH, Colour colour, Colour outline,
+               int pattern) {
   const float size = 2.0f * std::min(halfW, halfH);
   // A small gap keeps neighbouring crates apart.
   const float gap = 0.04f * size;
@@ -182,10 +241,8 @@ void drawCrate(Painter& painter, float halfW, float halfH, Colour colour, Colour
   const float innerLeft = left + rim + border, innerRight = right - rim - border;
   const float innerLow = low + rim + border, innerHigh = high - rim - border;
   painter.fillRect(innerLeft, innerLow, innerRight, innerHigh, colour);
-  const Colour brace = darker(colour, 0.3f);
-  const float braceWidth = 0.08f * size;
-  painter.fillLine(innerLeft, innerLow, innerRight, innerHigh, braceWidth, brace);
-  painter.fillLine(innerLeft, innerHigh, innerRight, innerLow, braceWidth, brace);
+  drawCratePattern(painter, pattern, innerLeft, innerLow, innerRight, innerHigh, size,
+                   darker(colour, 0.35f));
   painter.fillRect(left + rim, high - rim - 0.04f * size, right - rim, high - rim,
                    lighter(colour, 0.25f));
 }
@@ -207,7 +264,7 @@ void drawBox(Painter& painter, float halfW, float halfH, const Sprite& sprite, b
              const SinkingLook* sinking, double sinceTurned) {
   const Colour outline = sprite.outline.a > 0.0f ? sprite.outline : darker(sprite.colour, 0.55f);
   if (!turned) {
-    drawCrate(painter, halfW, halfH, sprite.colour, outline);
+    drawCrate(painter, halfW, halfH, sprite.colour, outline, sprite.variant);
     return;
   }
   if (sinking == nullptr) {
@@ -234,7 +291,7 @@ void drawBox(Painter& painter, float halfW, float halfH, const Sprite& sprite, b
   Colour crate = sinking->crate;
   crate.a = fade.a;
   if (crate.a > 0.0f) {
-    drawCrate(painter, halfW * scale, halfH * scale, crate, faded(outline, fade.a));
+    drawCrate(painter, halfW * scale, halfH * scale, crate, faded(outline, fade.a), sprite.variant);
   }
   // The splash: rings running out from the middle, paling as they go.
   const float size = 2.0f * std::min(halfW, halfH);
