@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/grid.h"
+#include "player/move.h"
 #include "support/playthrough.h"
 #include "versus/versus.h"
 
@@ -577,6 +578,21 @@ TEST(RestartButton, RestartsAtOnceBeforeTheFirstStepAndAsksOnceThereAreSteps) {
   EXPECT_FALSE(state["panels"]["RestartScreen"]);
   EXPECT_EQ(state["level"]["countStep"], 0);
   EXPECT_EQ(play.figure(1)->position(), (platform::Vec3{1, 1}));
+}
+
+TEST(RestartButton, TapsWaitingWhenItAsksAreDroppedAndNotTakenAfterCancel) {
+  Playthrough play;
+  play.startLevel(3, kFourToTheExit);
+  std::string taps;
+  for (int i = 0; i < 3; ++i) taps += "press player1.right\nframes 1\nrelease player1.right\n";
+  play.run(taps + "frames 1");
+  ASSERT_EQ(play.level()->countStep, 1);
+  ASSERT_GT(play.figure(1)->getComponent<Move>()->waitingPresses(), 0u);
+  play.run("click restart\nframes 60");
+  EXPECT_EQ(play.figure(1)->getComponent<Move>()->waitingPresses(), 0u);
+  play.run("click restart.cancel\nframes 60");
+  EXPECT_EQ(play.level()->countStep, 1) << "the step under way ended; the taps behind it went";
+  EXPECT_EQ(play.figure(1)->position(), (platform::Vec3{2, 1}));
 }
 
 TEST(WinScreen, ShowsTheStarOnlyInParAndReplayStartsTheSameLevelAgain) {
