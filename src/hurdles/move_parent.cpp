@@ -5,6 +5,7 @@
 
 #include "game/scene_names.h"
 #include "platform/engine.h"
+#include "platform/feedback.h"
 #include "platform/graphics.h"
 #include "platform/physics.h"
 #include "platform/services.h"
@@ -336,7 +337,9 @@ void MoveParent::sixRotation(GameObject& player) {
 }
 
 void MoveParent::RotateParent(float rotation, GameObject& player, bool single) {
-  if (parent) engine().feedback().report(platform::Cue::Turn, *parent, {0.0f, 0.0f, rotation});
+  // What the turn is reported with: the hurdle as it stood, and the figure's way through.
+  const float turnedFrom = parent ? parent->rotation() : 0.0f;
+  const platform::Vec3 carriedFrom = player.position();
   startRoutine(Rotation(rotation, &player));
   auto* figure = player.getComponent<Move>();
   if (single) {
@@ -345,6 +348,14 @@ void MoveParent::RotateParent(float rotation, GameObject& player, bool single) {
   } else {
     engine().services().log("Double");
     if (figure) figure->DoubleJump();
+  }
+  if (parent) {
+    platform::FeedbackEvent& turn =
+        engine().feedback().report(platform::Cue::Turn, *parent, {0.0f, 0.0f, rotation});
+    turn.rotation = turnedFrom;
+    turn.carried = player.ref();
+    turn.carriedFrom = carriedFrom;
+    turn.carriedTo = figure ? figure->destination : carriedFrom;
   }
 }
 

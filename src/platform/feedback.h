@@ -1,6 +1,7 @@
 // What the game tells the player's senses: plain reports of what has just happened in play (a
 // figure's step, a refused step, a push a box took, a turnstile's turn, a box sinking, a figure
-// leaving, a level or a series ending), which front ends turn into sounds and drawn effects.
+// leaving, a level or a series ending, a piece put back by an undo), which front ends turn into
+// sounds and drawn effects.
 //
 // Design note. The behaviours report a happening at the moment it happens, where the game
 // decides it (the accepted step, the box that takes a push), instead of the front end guessing
@@ -28,14 +29,22 @@ enum class Cue {
   LevelWon,    // the level is complete
   SeriesWon,   // a versus series ended with a new record
   SeriesLost,  // a versus series ended without one
+  Undo,        // an undo puts a piece back where it stood (seen, not heard)
 };
 
-// One report: what happened, to which object, where it stood, which way it went, and when.
+// One report: what happened, to which object, where it stood and how it was turned, which way it
+// went, and when. A turn's direction has the turn in degrees as its z (positive anticlockwise);
+// an undo's the way back to where the piece is put, its z the turn back.
 struct FeedbackEvent {
   Cue cue = Cue::Step;
   ObjectRef object;
   Vec3 position;
+  float rotation = 0.0f;  // degrees
   Vec3 direction;
+  // The figure a turnstile's turn carries through, from where it stood to where it is taken.
+  ObjectRef carried;
+  Vec3 carriedFrom;
+  Vec3 carriedTo;
   double time = 0.0;         // game time of the frame it happened in
   std::uint64_t serial = 0;  // counts up from 1 over the game's life
 };
@@ -47,14 +56,16 @@ class Feedback {
   static constexpr double kKeepSeconds = 2.0;
   static constexpr std::size_t kKeepCount = 256;
 
-  // Reports a happening to `object` (where it stands now) going `direction`.
-  void report(Cue cue, const GameObject& object, Vec3 direction = {}) {
+  // Reports a happening to `object` (where it stands now, as it is turned) going `direction`;
+  // answers the report, for what only some happenings tell (the carried figure).
+  FeedbackEvent& report(Cue cue, const GameObject& object, Vec3 direction = {}) {
     FeedbackEvent event;
     event.cue = cue;
     event.object = object.ref();
     event.position = object.position();
+    event.rotation = object.rotation();
     event.direction = direction;
-    add(event);
+    return add(event);
   }
   // Reports a happening of the whole level (a win), with no object.
   void report(Cue cue) {
@@ -75,11 +86,12 @@ class Feedback {
   double time() const { return now_; }
 
  private:
-  void add(FeedbackEvent event) {
+  FeedbackEvent& add(FeedbackEvent event) {
     event.time = now_;
     event.serial = nextSerial_++;
+    while (events_.size() >= kKeepCount) events_.pop_front();
     events_.push_back(event);
-    while (events_.size() > kKeepCount) events_.pop_front();
+    return events_.back();
   }
 
   std::deque<FeedbackEvent> events_;

@@ -177,6 +177,12 @@ void Undo::MultiplePlayer(int playerCount, bool noChange, bool noChange1, bool n
   saveStateStack.push(newest);
 }
 
+void Undo::reportPutBack(const GameObject& piece, Vec3 position, float rotation) {
+  const Vec3 back = position - piece.position();
+  engine().feedback().report(platform::Cue::Undo, piece,
+                             {back.x, back.y, rotation - piece.rotation()});
+}
+
 void Undo::UndoGame() {
   if (saveStateStack.empty()) return;
   const objectValues snapshot = saveStateStack.top();
@@ -185,6 +191,7 @@ void Undo::UndoGame() {
 
   for (GameObject* box : pushBox) {
     if (box == nullptr || box != changed) continue;
+    reportPutBack(*box, snapshot.boxPosition, box->rotation());
     box->setPosition(snapshot.boxPosition);
     if (auto* block = box->getComponent<Block>()) block->destination = snapshot.boxPosition;
     GameObject* sprite = box->child(0);
@@ -214,6 +221,7 @@ void Undo::UndoGame() {
     for (GameObject* child : root->children()) {
       if (auto* face = child->getComponent<MoveParent>()) face->stopAllRoutines();
     }
+    reportPutBack(*root, root->position(), snapshot.hurdleRotation);
     root->setRotation(snapshot.hurdleRotation);
     // Which children hold which faces, by the hurdle's shape.
     std::vector<int> faces;
@@ -249,6 +257,7 @@ void Undo::UndoGame() {
     for (int k = 1; k <= 4; ++k) {
       if (!snapshot.isPlayerActive(k) || figures[k - 1] == nullptr) continue;
       GameObject& figure = *figures[k - 1];
+      reportPutBack(figure, snapshot.playerPosition(k), figure.rotation());
       figure.setActive(true);
       figure.setPosition(snapshot.playerPosition(k));
       if (auto* move = figure.getComponent<Move>()) {

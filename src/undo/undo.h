@@ -124,6 +124,11 @@ class Undo : public platform::Behaviour {
 
   // The snapshots held, newest first (for the headless dump and tests).
   std::vector<objectValues> snapshots() const;
+
+ private:
+  // Tells the front ends that a piece is about to be put back at `position`, turned `rotation`
+  // (so that they can draw it going back rather than jumping).
+  void reportPutBack(const GameObject& piece, Vec3 position, float rotation);
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/desktop/melody.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr int kRate = 44100;
 
 TEST(SoundEffects, EveryCueIsShortQuietAndStartsAndEndsOnSilence) {
-  for (Cue cue : kAllCues) {
+  for (Cue cue : kHeardCues) {
     const std::vector<float> samples = synthesizeSound(cue, kRate);
     const int which = static_cast<int>(cue);
     ASSERT_FALSE(samples.empty()) << which;
@@ -41,6 +42,17 @@ TEST(SoundEffects, EveryCueIsShortQuietAndStartsAndEndsOnSilence) {
   }
 }
 
+TEST(SoundEffects, EveryCueButAnUndoIsHeard) {
+  // A cue added to the game and forgotten here would pass in silence.
+  for (int value = 0; value <= static_cast<int>(Cue::Undo); ++value) {
+    const Cue cue = static_cast<Cue>(value);
+    const bool heard = std::find(std::begin(kHeardCues), std::end(kHeardCues), cue) !=
+                       std::end(kHeardCues);
+    EXPECT_EQ(heard, cue != Cue::Undo) << value;
+  }
+  EXPECT_TRUE(synthesizeSound(Cue::Undo, kRate).empty()) << "the pieces glide back in silence";
+}
+
 TEST(SoundEffects, AStepIsQuieterThanTheMusicAndTheTunesAreAsLoud) {
   const auto peakOf = [](Cue cue) {
     float peak = 0.0f;
@@ -52,16 +64,16 @@ TEST(SoundEffects, AStepIsQuieterThanTheMusicAndTheTunesAreAsLoud) {
 }
 
 TEST(SoundEffects, AreTheSameEveryTimeAndEachItsOwn) {
-  for (Cue cue : kAllCues) {
+  for (Cue cue : kHeardCues) {
     EXPECT_EQ(synthesizeSound(cue, kRate), synthesizeSound(cue, kRate)) << static_cast<int>(cue);
-    for (Cue other : kAllCues) {
+    for (Cue other : kHeardCues) {
       if (other == cue) continue;
       EXPECT_NE(synthesizeSound(cue, kRate), synthesizeSound(other, kRate))
           << static_cast<int>(cue) << " sounds like " << static_cast<int>(other);
     }
   }
   // Made for the device's rate, each lasts as long at any rate.
-  for (Cue cue : kAllCues) {
+  for (Cue cue : kHeardCues) {
     const double at44 = static_cast<double>(synthesizeSound(cue, 44100).size()) / 44100;
     const double at22 = static_cast<double>(synthesizeSound(cue, 22050).size()) / 22050;
     EXPECT_NEAR(at44, at22, 0.001) << static_cast<int>(cue);

@@ -107,6 +107,38 @@ TEST(Feedback, ATurnstileThatTurnsReportsATurnAndNoStep) {
   play.frames(20);
   EXPECT_EQ(cuesSince(play, before), std::vector<Cue>{Cue::Turn});
   EXPECT_EQ(play.figure(1)->position(), (Vec3{3, 3})) << "carried through";
+  // The report tells how the turnstile stood and where the figure is carried, for drawing.
+  const platform::FeedbackEvent& turn = play.engine().feedback().recent().back();
+  EXPECT_EQ(turn.object.get(), hurdle_testing::hurdleRoot(play));
+  EXPECT_FLOAT_EQ(turn.rotation, 0.0f) << "as it stood, before either half of the turn";
+  EXPECT_FLOAT_EQ(turn.direction.z, -90.0f) << "a quarter turn clockwise";
+  EXPECT_EQ(turn.carried.get(), play.figure(1));
+  EXPECT_EQ(turn.carriedFrom, (Vec3{3, 4}));
+  EXPECT_EQ(turn.carriedTo, (Vec3{3, 3}));
+}
+
+TEST(Feedback, AnUndoReportsEachPieceItPutsBackAndTheWayBack) {
+  Playthrough play;
+  play.startLevel(3, "#######\n#1a...#\n#....E#\n#######\n");
+  play.run("key right");
+  play.frames(30);
+  const std::uint64_t before = mark(play);
+  play.run("click undo");
+  play.frames(2);
+  std::vector<platform::FeedbackEvent> events;
+  for (const platform::FeedbackEvent& event : play.engine().feedback().recent()) {
+    if (event.serial > before) events.push_back(event);
+  }
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].cue, Cue::Undo);
+  EXPECT_EQ(events[0].object.get(), play.engine().findWithTag("Moveable"));
+  EXPECT_EQ(events[0].position, (Vec3{3, 2})) << "the box, where the push took it";
+  EXPECT_EQ(events[0].direction, (Vec3{-1, 0})) << "and back the way it came";
+  EXPECT_EQ(events[1].cue, Cue::Undo);
+  EXPECT_EQ(events[1].object.get(), play.figure(1));
+  EXPECT_EQ(events[1].position, (Vec3{2, 2}));
+  EXPECT_EQ(events[1].direction, (Vec3{-1, 0}));
+  EXPECT_EQ(play.figure(1)->position(), (Vec3{1, 2})) << "the rules put it back at once";
 }
 
 TEST(Feedback, ALevelOfTwoFiguresIsWonOnceBothHaveLeft) {

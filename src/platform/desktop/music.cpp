@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/desktop/melody.h"
@@ -135,7 +136,7 @@ SoundPlayer::SoundPlayer(Services& services) {
   int channels = 0;
   // Without the music's device there is nothing to play on; that was logged already.
   if (Mix_QuerySpec(&frequency, &format, &channels) == 0) return;
-  for (Cue cue : kAllCues) {
+  for (Cue cue : kHeardCues) {
     const std::vector<float> mono = synthesizeSound(cue, frequency);
     std::vector<float> samples(mono.size() * static_cast<std::size_t>(channels));
     for (std::size_t i = 0; i < mono.size(); ++i) {
@@ -173,7 +174,9 @@ void SoundPlayer::play(const Feedback& feedback, bool wanted) {
   const std::vector<Cue> cues = heard_.take(feedback);
   if (!wanted || sounds_.empty()) return;
   for (Cue cue : cues) {
-    const auto index = static_cast<std::size_t>(cue);
+    // A cue that is seen only has no sound.
+    const Cue* heard = std::find(std::begin(kHeardCues), std::end(kHeardCues), cue);
+    const auto index = static_cast<std::size_t>(heard - std::begin(kHeardCues));
     // A free channel, or none: a sound that finds every channel busy is not missed much.
     if (index < sounds_.size()) Mix_PlayChannel(-1, sounds_[index].chunk, 0);
   }

@@ -62,7 +62,7 @@ class SoundPlayer {
     std::vector<std::uint8_t> buffer;  // the samples the chunk points into
     Mix_Chunk* chunk = nullptr;
   };
-  std::vector<Sound> sounds_;  // by cue, in the order of kAllCues
+  std::vector<Sound> sounds_;  // by cue, in the order of kHeardCues
   HeardCues heard_;
 };
 

@@ -359,6 +359,8 @@ void SceneRenderer::drawBoard(const Engine& engine) {
   clipTo(&viewport);
   const WorldView view = viewOf(*camera);
   const double time = engine.time();
+  glides_ = glidesAt(engine.feedback(), time);
+  if (!glides_.empty()) followedClock_ = movedWithClock_ = true;  // a piece glides
   const std::vector<SpriteToDraw> sprites = spriteDrawOrder(engine);
   // The steered figure is marked only where there are several to choose from.
   int steerable = 0;
@@ -400,13 +402,24 @@ void SceneRenderer::drawDepartures(const Engine& engine, const WorldView& view) 
   }
 }
 
+Pose SceneRenderer::drawnPoseOf(const GameObject& object, double time) const {
+  if (!glides_.empty()) {
+    for (const GameObject* mover = &object; mover != nullptr; mover = mover->parent()) {
+      const auto glide = glides_.find(mover);
+      if (glide != glides_.end()) return drawnPose(object, *mover, glide->second, time);
+    }
+  }
+  return {object.position(), object.rotation()};
+}
+
 void SceneRenderer::drawSprite(const SpriteToDraw& item, const WorldView& view, double time,
                                bool markSteered) {
   const Sprite& sprite = *item.sprite;
   const GameObject& object = *item.object;
   if (sprite.width <= 0.0f || sprite.height <= 0.0f || sprite.colour.a <= 0.0f) return;
-  const float rotation = object.rotation();
-  const Vec3 centre = object.position() + rotateZ(sprite.offset, rotation);
+  const Pose pose = drawnPoseOf(object, time);
+  const float rotation = pose.rotation;
+  const Vec3 centre = pose.position + rotateZ(sprite.offset, rotation);
   const CanvasPoint origin = view.toCanvas(centre);
   const CanvasPoint xAxis = view.directionToCanvas(rotateZ({1.0f, 0.0f}, rotation));
   const CanvasPoint yAxis = view.directionToCanvas(rotateZ({0.0f, 1.0f}, rotation));

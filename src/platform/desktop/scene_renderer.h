@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/desktop/canvas_geometry.h"
+#include "platform/desktop/drawn_motion.h"
 #include "platform/desktop/painter.h"
 #include "platform/desktop/scene_queries.h"
 #include "platform/desktop/text_renderer.h"
@@ -40,6 +41,9 @@ class SceneRenderer {
   void drawBoard(const Engine& engine);
   // `markSteered`: the level has several figures, so the steered one gets its ring.
   void drawSprite(const SpriteToDraw& item, const WorldView& view, double time, bool markSteered);
+  // Where an object is drawn now: where the rules have it, or where a glide of it or of the piece
+  // it belongs to has it (drawn_motion.h).
+  Pose drawnPoseOf(const GameObject& object, double time) const;
   // Figures that have just stepped into the exit, walking in and fading (feedback.h).
   void drawDepartures(const Engine& engine, const WorldView& view);
   // Panels, buttons, text fields and texts in drawing order.
@@ -51,6 +55,8 @@ class SceneRenderer {
   void clipTo(const SDL_Rect* rect);
 
   SDL_Renderer* renderer_;
+  // The glides under way in the picture being drawn.
+  std::map<const GameObject*, Glide> glides_;
   bool followedClock_ = false;
   bool movedWithClock_ = false;
   Painter painter_;

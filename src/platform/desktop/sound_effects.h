@@ -108,7 +108,8 @@ void addTune(std::vector<double>& out, int sampleRate, const double (&notes)[N][
 
 }  // namespace detail
 
-// The sound of `cue` as mono samples in [-1, 1] at `sampleRate` samples a second.
+// The sound of `cue` as mono samples in [-1, 1] at `sampleRate` samples a second; none for a cue
+// that is seen only.
 inline std::vector<float> synthesizeSound(Cue cue, int sampleRate) {
   using namespace detail;
   sampleRate = std::max(sampleRate, 1);
@@ -171,6 +172,9 @@ inline std::vector<float> synthesizeSound(Cue cue, int sampleRate) {
       peak = 0.35f;
       break;
     }
+    case Cue::Undo:
+      // Seen only: the pieces glide back.
+      break;
   }
   double loudest = 0.0;
   for (double sample : out) loudest = std::max(loudest, std::abs(sample));
@@ -180,8 +184,8 @@ inline std::vector<float> synthesizeSound(Cue cue, int sampleRate) {
   return samples;
 }
 
-// Every cue, for a player that makes all its sounds at once.
-inline constexpr Cue kAllCues[] = {Cue::Step,     Cue::Blocked,   Cue::Push,
+// Every cue that is heard, for a player that makes all its sounds at once.
+inline constexpr Cue kHeardCues[] = {Cue::Step,     Cue::Blocked,   Cue::Push,
                                    Cue::Turn,     Cue::Sink,      Cue::Exit,
                                    Cue::LevelWon, Cue::SeriesWon, Cue::SeriesLost};
 
