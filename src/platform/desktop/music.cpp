@@ -122,11 +122,16 @@ void MusicPlayer::setWanted(bool wanted) {
     Mix_HaltChannel(kMusicChannel);
     Mix_FadeInChannel(kMusicChannel, chunk_, -1, kFadeInMilliseconds);
   } else {
-    Mix_FadeOutChannel(kMusicChannel, kFadeOutMilliseconds);
-    // The mixer starts no fade-out on a channel whose volume is still 0, as it is when a fade-in
-    // has only just begun (a scene that switches the music off as it starts): the tune would
-    // fade in all the same. What cannot fade out stops at once.
-    if (Mix_FadingChannel(kMusicChannel) != MIX_FADING_OUT) Mix_HaltChannel(kMusicChannel);
+    // A tune still fading in stops at once: it has only just begun (a scene that switches the
+    // music off as it starts asks for it one frame after the fade-in), and the mixer starts no
+    // fade-out on a channel whose volume is still 0, so the tune would fade in all the same.
+    // Whether that volume is still 0 depends on how far the audio thread has got, so the fade's
+    // state decides, not the volume.
+    if (Mix_FadingChannel(kMusicChannel) == MIX_FADING_IN) {
+      Mix_HaltChannel(kMusicChannel);
+    } else {
+      Mix_FadeOutChannel(kMusicChannel, kFadeOutMilliseconds);
+    }
   }
 }
 
