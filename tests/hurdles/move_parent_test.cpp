@@ -23,8 +23,7 @@ using nlohmann::json;
 using platform::Vec3;
 using testing_support::Playthrough;
 
-const hurdlesBool kDown{true, false, false, false}, kLeft{false, true, false, false},
-    kUp{false, false, true, false}, kRight{false, false, false, true};
+const hurdlesBool kLeft{false, true, false, false}, kRight{false, false, false, true};
 
 hurdlesBool flagsOf(const MoveParent* face) {
   return {face->downMove, face->leftMove, face->upMove, face->rightMove};
