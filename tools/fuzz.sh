@@ -6,8 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+tools/install-deps.sh > /dev/null
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTURNSTILE_FUZZ=ON -DTURNSTILE_BENCH=OFF > /dev/null
+  -DTURNSTILE_FUZZ=ON -DTURNSTILE_BENCH=OFF -DTURNSTILE_WERROR=ON > /dev/null
 cmake --build build-fuzz --target fuzz_targets -j"$(nproc)"
 
 targets=()

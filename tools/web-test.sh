@@ -20,7 +20,7 @@ if [[ -z "$browser" ]]; then
   exit 0
 fi
 
-page=$(tools/build-web.sh)
+page=$(TURNSTILE_WERROR=ON tools/build-web.sh)
 # What a phone downloads (uncompressed).
 total=0
 for file in "$page"/*; do
