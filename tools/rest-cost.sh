@@ -4,6 +4,9 @@
 # presents 60 frames a second (tools/bare_loop.c, built here). Both run under one virtual display
 # (Xvfb), in turns, for a few rounds; the processor time each used comes from /proc. Prints each
 # one's share of a core and the ratio of the medians, and fails when the ratio is above the goal.
+# Where pictures are made by Mesa's llvmpipe (as under Xvfb), it measures twice: with llvmpipe's
+# threads as the machine gives them, and with it drawing on one thread, as on a machine of one
+# core (LP_NUM_THREADS=0); the goal holds for both.
 #   tools/rest-cost.sh [SECONDS [ROUNDS]]    (default: 10 seconds a run, 3 rounds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,19 +64,28 @@ share_of() {
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-game=()
-bare=()
-for ((round = 1; round <= rounds; ++round)); do
-  # The game as a player has it, with its music (on a silent audio device) and a fresh data folder.
-  game+=("$(share_of "$out/game.log" env SDL_AUDIODRIVER=dummy TURNSTILE_DATA_DIR="$data" \
-    build/turnstile --size 540x960 --level 0)")
-  bare+=("$(share_of "$out/bare.log" "$out/bare-loop" 540 960)")
-  echo "round $round: window at rest ${game[-1]}, bare loop ${bare[-1]} of a core"
-done
-game_median=$(median "${game[@]}")
-bare_median=$(median "${bare[@]}")
-ratio=$(awk -v g="$game_median" -v b="$bare_median" 'BEGIN { printf "%.2f", g / b }')
-echo "window at rest in level 1: $game_median of a core (median of $rounds runs of ${seconds} s)"
-echo "bare SDL2 loop at 60 frames a second: $bare_median of a core ($(grep -o 'renderer .*' "$out/bare.log" || echo 'renderer unknown'))"
-echo "ratio: $ratio (goal: at most $goal)"
-awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r <= g) }' || { echo "rest-cost: above the goal" >&2; exit 1; }
+# Measures the window and the bare loop in turns; prints the figures and whether the goal holds.
+measure() {
+  local setup=$1 game=() bare=() round
+  for ((round = 1; round <= rounds; ++round)); do
+    # The game as a player has it: its music on a silent audio device, a fresh data folder.
+    game+=("$(share_of "$out/game.log" env SDL_AUDIODRIVER=dummy TURNSTILE_DATA_DIR="$data" \
+      build/turnstile --size 540x960 --level 0)")
+    bare+=("$(share_of "$out/bare.log" "$out/bare-loop" 540 960)")
+    echo "$setup, round $round: window at rest ${game[-1]}, bare loop ${bare[-1]} of a core"
+  done
+  local game_median bare_median ratio
+  game_median=$(median "${game[@]}")
+  bare_median=$(median "${bare[@]}")
+  ratio=$(awk -v g="$game_median" -v b="$bare_median" 'BEGIN { printf "%.2f", g / b }')
+  echo "$setup: window at rest in level 1 $game_median of a core, bare SDL2 loop at 60 frames" \
+    "a second $bare_median ($(grep -o 'renderer .*' "$out/bare.log" || echo 'renderer unknown')):" \
+    "ratio $ratio (goal: at most $goal)"
+  awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r <= g) }'
+}
+
+status=0
+measure "as this machine draws" || status=1
+LP_NUM_THREADS=0 measure "drawing on one thread" || status=1
+((status == 0)) || echo "rest-cost: above the goal" >&2
+exit "$status"

@@ -189,10 +189,10 @@ TEST_F(WindowRedraw, ALevelAtRestIsDrawnAtACalmPaceAndAWalkAtEveryFrame) {
   framesDrawn(30);
   EXPECT_TRUE(window_->pictureFollowsClock()) << "the exit glows";
   ASSERT_TRUE(window_->pictureIsCalm()) << "nothing moves but the clock and the exit's glow";
-  // The clock counts every frame, but a calm picture is drawn about fifteen times a second.
+  // The clock counts every frame, but a calm picture is drawn about ten times a second.
   const int calm = framesDrawn(60);
-  EXPECT_GE(calm, 12);
-  EXPECT_LE(calm, 15);
+  EXPECT_GE(calm, 8);
+  EXPECT_LE(calm, 10);
   EXPECT_TRUE(window_->pictureIsCalm());
 
   // A key pressed ends the calm at once, before its frame has run.

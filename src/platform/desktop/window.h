@@ -32,7 +32,7 @@ class SoundPlayer;
 // every pixel. The frames still come often enough for the clock to keep time (a frame never
 // counts for more than 0.05 s, frame_time.h); input brings the next frame forward.
 inline constexpr double kCalmFrameSeconds = 1.0 / 30.0;
-inline constexpr double kCalmPictureSeconds = 1.0 / 15.0;
+inline constexpr double kCalmPictureSeconds = 1.0 / 10.0;
 
 // What DesktopWindow::renderIfChanged did.
 enum class Redraw {
