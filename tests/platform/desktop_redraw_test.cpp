@@ -213,6 +213,15 @@ TEST_F(WindowRedraw, ALevelAtRestIsDrawnAtACalmPaceAndAWalkAtEveryFrame) {
   EXPECT_GT(play_.figure(1)->position().x, 3.0f) << "it walked";
 }
 
+TEST_F(WindowRedraw, ABoxThatHasSunkLetsTheLevelComeToRest) {
+  play_.startLevel(3, "#######\n#1a~..#\n#....E#\n#######\n");
+  run("key right");  // the box slides onto the water and sinks
+  framesDrawn(20);
+  EXPECT_FALSE(window_->pictureIsCalm()) << "it is still going down";
+  framesDrawn(60);
+  EXPECT_TRUE(window_->pictureIsCalm()) << "once it lies as floor it looks the same from then on";
+}
+
 TEST_F(WindowRedraw, AKeyHoldingAnArrowKeepsTheGameAwake) {
   run("level 1");
   play_.frames(720);  // past the level's opening routines
