@@ -211,16 +211,19 @@ void versus::SaveFile() {
   // bucket's in, since this one read the file: the file on disk is merged with the records here
   // row by row, under the lock that every writer of the file takes, and replaced whole (through
   // a file beside it that is renamed over it), so a crash or a full disk leaves the old records
-  // or the new ones, never a torn file.
+  // or the new ones, never a torn file. The merge is all that runs under the lock; the
+  // settings store is written once the lock is let go.
   std::string whyNot;
+  bool fileOnDisk = false;
   const platform::Services::TextUpdate saved = services.updateText(
       path,
       [&](const std::optional<std::string>& onDisk) -> std::optional<std::string> {
         if (!onDisk) return std::nullopt;
-        engine().settings().setInt(kEverPlayedKey, 1);
+        fileOnDisk = true;
         return mergeRecords(*onDisk, text);
       },
       &whyNot);
+  if (fileOnDisk) engine().settings().setInt(kEverPlayedKey, 1);
   if (saved == platform::Services::TextUpdate::Left) {
     services.log("No File");
     return;
