@@ -35,10 +35,6 @@ bool lastOfGroup(int level) {
 // How long the banner of the level finished before stays when no step is taken.
 constexpr float kFinishBannerSeconds = 4.0f;
 
-bool inPar(int steps, std::optional<int> par) {
-  return par && steps <= *par;
-}
-
 }  // namespace
 
 void GameManager::start() {
@@ -110,7 +106,7 @@ void GameManager::showLevelFinishedBefore() {
   if (before == nullptr) return;
   engine().removeObject(before->gameObject());
   if (!finishBanner) return;
-  const bool star = inPar(before->steps, before->par);
+  const bool star = withinPar(before->steps, before->par);
   // \u2605 a star, \u00b7 a middle dot.
   setText(finishTitle, "Level " + std::to_string(static_cast<long long>(before->level) + 1) +
                            " done" + (star ? " \u2605" : ""));
@@ -242,7 +238,7 @@ void GameManager::WinScreen() {
   setText(winPar, par ? std::to_string(*par) : "-");
   const LevelProgress progress = progressOf(engine().settings(), no);
   setText(winBest, progress.bestSteps ? std::to_string(*progress.bestSteps) : "-");
-  show(winStar, inPar(countStep, par));
+  show(winStar, withinPar(countStep, par));
 }
 
 void GameManager::VersusWinScreen() {
@@ -365,7 +361,7 @@ void GameManager::upkeepChangeButton() {
 }
 
 void GameManager::handleDepartures() {
-  const int figures = twoPlayer ? 2 : threePlayer ? 3 : fourPlayer ? 4 : 1;
+  const int figures = figureCount();
   bool* handled[3] = {&noChange, &noChange1, &noChange2};
   // The k-th departure is handled once. The newest snapshot is told the count and flags from
   // before it, so that an undo brings the figure back; the last but one figure out hides the

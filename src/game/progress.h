@@ -17,11 +17,19 @@ std::string finishedKey(int level);
 // "BestSteps7" holds the fewest steps that finished level 7; missing until it is finished.
 std::string bestStepsKey(int level);
 
+// Whether a run of `steps` steps is in `par` (the level's star): `par` steps or fewer, where the
+// level has a par.
+inline bool withinPar(int steps, std::optional<int> par) {
+  return par && steps <= *par;
+}
+
 struct LevelProgress {
   bool finished = false;
   std::optional<int> bestSteps;
   // Finished in `par` steps or fewer.
-  bool withinPar(std::optional<int> par) const { return par && bestSteps && *bestSteps <= *par; }
+  bool withinPar(std::optional<int> par) const {
+    return bestSteps && game::withinPar(*bestSteps, par);
+  }
 };
 
 LevelProgress progressOf(const platform::SettingsStore& settings, int level);
