@@ -94,6 +94,8 @@ class GameManager : public platform::Behaviour {
 
   // Whether the level template was found and started.
   bool levelRunning() const { return levelRunning_; }
+  // How many figures the level has, from one to four.
+  int figureCount() const { return fourPlayer ? 4 : threePlayer ? 3 : twoPlayer ? 2 : 1; }
 
  private:
   void changeAmong(int figures);

@@ -272,10 +272,7 @@ void Undo::UndoGame() {
     // of the level that are off it. The snapshot's own count can be one too many, because every
     // departure after a push amends that push's snapshot, and a second one writes the count of
     // before itself, when the first figure was already out.
-    const int inLevel = gameManager->fourPlayer    ? 4
-                        : gameManager->threePlayer ? 3
-                        : gameManager->twoPlayer   ? 2
-                                                   : 1;
+    const int inLevel = gameManager->figureCount();
     int out = 0;
     for (int k = 1; k <= inLevel; ++k) {
       if (figures[k - 1] == nullptr || !figures[k - 1]->activeSelf()) ++out;
