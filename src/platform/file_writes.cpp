@@ -23,10 +23,13 @@ std::string temporaryNameBeside(const std::string& target) {
 
 }  // namespace
 
+std::string folderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
 void syncFolderOf(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
@@ -63,16 +66,15 @@ bool replaceFileWhole(const std::string& path, std::string_view text) {
 }
 
 FileLock::FileLock(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
+  const std::string folder = folderOf(path);
   fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
-    error_ = "the folder " + folder.string() + " cannot be opened (" + std::strerror(errno) + ")";
+    error_ = "the folder " + folder + " cannot be opened (" + std::strerror(errno) + ")";
     return;
   }
   while (::flock(fd_, LOCK_EX) != 0) {
     if (errno == EINTR) continue;
-    error_ = "the folder " + folder.string() + " cannot be locked (" + std::strerror(errno) + ")";
+    error_ = "the folder " + folder + " cannot be locked (" + std::strerror(errno) + ")";
     ::close(fd_);
     fd_ = -1;
     return;
@@ -88,13 +90,10 @@ void removeStaleTemporaries(const std::string& path) {
   namespace fs = std::filesystem;
   const FileLock lock(path);
   if (!lock.held()) return;
-  const fs::path target(path);
-  const std::string name = target.filename().string();
+  const std::string name = fs::path(path).filename().string();
   const std::string written = name + ".tmp.", downloaded = name + ".download-";
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
   std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folderOf(path), error)) {
     const std::string found = entry.path().filename().string();
     if (found.rfind(written, 0) != 0 && found.rfind(downloaded, 0) != 0) continue;
     std::error_code ignored;

@@ -33,6 +33,9 @@ inline bool writeAll(int fd, const char* data, std::size_t bytes) {
   return true;
 }
 
+// The folder that holds `path`: its parent, or "." for a bare name.
+std::string folderOf(const std::string& path);
+
 // Flushes the folder that holds `path`, which makes a finished rename in it durable; a folder
 // that cannot be flushed is no reason to fail what was done.
 void syncFolderOf(const std::string& path);

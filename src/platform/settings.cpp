@@ -30,6 +30,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/file_writes.h"
 #include "platform/services.h"
 
 namespace platform {
@@ -90,12 +91,6 @@ std::string reasonFor(sqlite3* db, int resultCode) {
   std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode);
   if (system != 0) reason += " (" + std::generic_category().message(system) + ")";
   return reason;
-}
-
-// The folder a store's journal files go in.
-std::string folderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
 }
 
 // Why the file at `path` or its folder cannot be written, or "" when nothing says so.
