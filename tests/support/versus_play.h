@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bucket_seed.h"
 #include "support/playthrough.h"
+#include "versus/records_file.h"
 #include "versus/versus.h"
 
 namespace testing_support {
@@ -77,6 +79,19 @@ inline std::string recordsFile(const std::vector<std::pair<int, std::string>>& e
     text += (e ? "\n" : "") + entry;
   }
   return text;
+}
+
+// The records a new bucket is seeded with (app::seedRecordsText), with the given entries
+// replaced, each as its four lines.
+inline std::string seededRecordsWith(const std::vector<std::pair<int, std::string>>& entries) {
+  std::vector<std::string> lines = game::splitRecordLines(app::seedRecordsText());
+  for (const auto& [entry, text] : entries) {
+    const std::vector<std::string> replaced = game::splitRecordLines(text);
+    for (std::size_t i = 0; i < 4; ++i) lines[static_cast<std::size_t>(4 * entry) + i] = replaced[i];
+  }
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+  return joined;
 }
 
 // Log lines gathered from every dump taken through it.

@@ -40,6 +40,7 @@ using testing_support::Playthrough;
 using testing_support::playUntil;
 using testing_support::readFile;
 using testing_support::recordsPath;
+using testing_support::seededRecordsWith;
 using testing_support::seedForRow;
 
 // The file system's number for the file at `path`: a file replaced by a rename gets a new one.
@@ -63,19 +64,6 @@ class RecordsOnARealBucket : public testing_support::RealBucket {
     const platform::FetchResult read = fetchAndWait(client, object("versus.txt"));
     EXPECT_TRUE(read.succeeded()) << read.description;
     return read.body;
-  }
-
-  // The seeded records with the given entries replaced, each as its four lines.
-  static std::string seededWith(const std::vector<std::pair<int, std::string>>& entries) {
-    std::vector<std::string> lines = splitRecordLines(app::seedRecordsText());
-    for (const auto& [entry, text] : entries) {
-      const std::vector<std::string> replaced = splitRecordLines(text);
-      for (std::size_t i = 0; i < 4; ++i)
-        lines[static_cast<std::size_t>(4 * entry) + i] = replaced[i];
-    }
-    std::string joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-    return joined;
   }
 };
 
@@ -132,7 +120,7 @@ TEST_F(RecordsOnARealBucket, ANewRecordIsUploadedTwoSecondsAfterItIsSavedAndTheB
   EXPECT_TRUE(device.log.saw("Uploading"));
   EXPECT_TRUE(playUntil(device.play, [&] { return device.log.saw("Finished uploading..."); }));
 
-  const std::string expected = seededWith({{1, "0\n1\n3\n" + formatTime(timer)}});
+  const std::string expected = seededRecordsWith({{1, "0\n1\n3\n" + formatTime(timer)}});
   EXPECT_EQ(readFile(recordsPath(device.play)), expected);
   EXPECT_EQ(bucketText(), expected);
   for (const std::string& line : device.log.lines()) {
@@ -149,7 +137,7 @@ TEST_F(RecordsOnARealBucket, HomeTappedRightAfterARecordKeepsItHereAndInTheBucke
   const float timer = device.playTheSeries();
   device.play.run("wait 0.5\nclick vswin.home\nrealtime 6");
   EXPECT_EQ(device.play.engine().sceneName(), "MainMenu");
-  const std::string expected = seededWith({{4, "0\n1\n3\n" + formatTime(timer)}});
+  const std::string expected = seededRecordsWith({{4, "0\n1\n3\n" + formatTime(timer)}});
   EXPECT_EQ(readFile(recordsPath(device.play)), expected);
   EXPECT_EQ(bucketText(), expected);
   EXPECT_EQ(versus::_versus->steps3[4], 3) << "and the menu read it back";
@@ -177,7 +165,7 @@ TEST_F(RecordsOnARealBucket, ARecordSetWhileTheBucketIsDownReachesItAtTheNextSta
   // The next start of the game, with the bucket up again.
   Playthrough play(data, config());
   LogWatch log(play);
-  const std::string expected = seededWith({{2, "0\n1\n3\n" + formatTime(timer)}});
+  const std::string expected = seededRecordsWith({{2, "0\n1\n3\n" + formatTime(timer)}});
   play.run("start");
   EXPECT_TRUE(playUntil(
       play, [&] { return log.saw("Finished uploading..."); }, 20.0));
@@ -226,7 +214,8 @@ TEST_F(RecordsOnARealBucket, AFailedUploadIsLoggedWithoutTheSecretAndTheLocalRec
       EXPECT_EQ(line.find(secret()), std::string::npos) << line;
       EXPECT_EQ(line.find(c.cloud.credentials.secretKey), std::string::npos) << line;
     }
-    EXPECT_EQ(readFile(recordsPath(play)), seededWith({{2, "0\n1\n3\n" + formatTime(timer)}}));
+    EXPECT_EQ(readFile(recordsPath(play)),
+              seededRecordsWith({{2, "0\n1\n3\n" + formatTime(timer)}}));
     EXPECT_EQ(bucketText(), app::seedRecordsText());
   }
 }
@@ -276,7 +265,7 @@ TEST_F(RecordsOnARealBucket, TwoDevicesSettingRecordsOnDifferentRowsAtOnceBothKe
     const float timer = device.last["versus"]["timer"].get<float>();
     records.push_back({rows[d], "0\n1\n3\n" + formatTime(timer)});
   }
-  EXPECT_EQ(bucketText(), seededWith(records));
+  EXPECT_EQ(bucketText(), seededRecordsWith(records));
 }
 
 TEST_F(RecordsOnARealBucket, AFirstStartWhoseDownloadIsSlowReadsTheRecordsAtTheNextMenuStart) {

@@ -20,6 +20,7 @@
 #include "support/cloud_waits.h"
 #include "support/playthrough.h"
 #include "support/real_bucket.h"
+#include "support/versus_play.h"
 #include "versus/records_file.h"
 
 namespace game {
@@ -35,15 +36,9 @@ using ManyPlayersOnOneObject = testing_support::RealBucket;
 
 // The seeded records with entry `entry` holding a record of `steps` steps and as many seconds.
 std::string seededWithRecord(int entry, int steps) {
-  std::vector<std::string> lines = splitRecordLines(app::seedRecordsText());
-  const auto first = static_cast<std::size_t>(4 * entry);
-  lines[first] = std::to_string(entry);
-  lines[first + 1] = "1";
-  lines[first + 2] = std::to_string(steps);
-  lines[first + 3] = std::to_string(steps) + ".00";
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  return text;
+  const std::string count = std::to_string(steps);
+  return testing_support::seededRecordsWith(
+      {{entry, std::to_string(entry) + "\n1\n" + count + "\n" + count + ".00"}});
 }
 
 // How many devices play at once, round after round: 2, 8 and 32, or the comma-separated counts

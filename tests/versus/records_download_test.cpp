@@ -51,14 +51,7 @@ platform::S3Timeouts shortTimeouts() {
 
 // The records of a new bucket, with a record of this device on row 3 of the series of three.
 std::string localRecords() {
-  std::vector<std::string> lines = splitRecordLines(app::seedRecordsText());
-  lines[12] = "3";
-  lines[13] = "1";
-  lines[14] = "42";
-  lines[15] = "31.50";
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
-  return text;
+  return testing_support::seededRecordsWith({{3, "3\n1\n42\n31.50"}});
 }
 
 // The lines of the log that hold `part`.
