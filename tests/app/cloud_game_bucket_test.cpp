@@ -2,6 +2,7 @@
 // the records at the start of the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -108,8 +109,23 @@ TEST_F(GameOnARealBucket, ARefusedDownloadShowsNothingLeavesNoFileAndSaysWhyInTh
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       EXPECT_FALSE(downloadMessageShown(player));
     }
+    // The refusal's line in the development log comes when the bucket has answered, which on a
+    // busy machine may be later than that: the log is gathered until it is there, and over a
+    // moment more, in which a second line would come too.
+    std::vector<std::string> log;
+    const auto gather = [&] {
+      const std::vector<std::string> lines = player.game().services().takeLogLines();
+      log.insert(log.end(), lines.begin(), lines.end());
+      return std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.find("download of") != std::string::npos;
+      });
+    };
+    EXPECT_TRUE(playUntil(player, gather, 30.0)) << "the refusal was never logged";
+    player.run("wait 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    gather();
+    EXPECT_FALSE(downloadMessageShown(player));
     EXPECT_TRUE(filesIn(player.dataFolder().path()).empty());
-    const std::vector<std::string> log = player.game().services().takeLogLines();
     EXPECT_EQ(std::find(log.begin(), log.end(), "File downloaded."), log.end());
     std::vector<std::string> said;
     for (const std::string& line : log) {
