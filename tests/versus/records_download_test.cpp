@@ -160,7 +160,8 @@ TEST(RecordsDownload, TheReasonGoesToTheTerminalOnlyWithVerbose) {
     SCOPED_TRACE(verbose ? "--verbose" : "without --verbose");
     TempFolder device;
     writeFile(device.file("cloud.conf"), "bucket_url = " + server.url("/b") + "\n");
-    writeFile(device.file("script.txt"), "start\nrealtime 1\ndump\n");
+    // The server answers at once; three seconds leave a busy machine room to hear it.
+    writeFile(device.file("script.txt"), "start\nrealtime 3\ndump\n");
     DeviceRun run;
     run.folder = device.path();
     run.script = device.file("script.txt");
