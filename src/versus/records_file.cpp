@@ -1,6 +1,7 @@
 // Reading and writing the records file's text.
 #include "versus/records_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -161,7 +162,7 @@ struct RecordEntry {
   bool complete = false;  // all four lines there and numbers
 };
 
-std::vector<RecordEntry> readEntries(const std::string& text) {
+std::vector<RecordEntry> readEntries(std::string_view text) {
   const std::vector<std::string> lines = splitRecordLines(text);
   std::vector<RecordEntry> entries(kRecordEntries);
   for (int e = 0; e < kRecordEntries; ++e) {
@@ -230,14 +231,10 @@ std::string mergeRecords(const std::string& bucketText, const std::string& local
 }
 
 bool isWholeRecordsFile(std::string_view text) {
-  const std::vector<std::string> lines = splitRecordLines(text);
-  if (lines.size() != static_cast<std::size_t>(kRecordLines)) return false;
-  for (std::size_t line = 0; line < lines.size(); ++line) {
-    const bool read = line % 4 == 3 ? parseRecordTime(lines[line]).has_value()
-                                    : parseRecordInteger(lines[line]).has_value();
-    if (!read) return false;
-  }
-  return true;
+  if (splitRecordLines(text).size() != static_cast<std::size_t>(kRecordLines)) return false;
+  const std::vector<RecordEntry> entries = readEntries(text);
+  return std::all_of(entries.begin(), entries.end(),
+                     [](const RecordEntry& entry) { return entry.complete; });
 }
 
 std::optional<DownloadedRecords> mergeDownloadedRecords(
