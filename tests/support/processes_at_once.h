@@ -38,6 +38,9 @@ inline std::vector<std::string> runAtOnce(const std::vector<ChildBody>& bodies) 
       const auto together = [&] {
         const char byte = 'r';
         (void)!::write(ready[1], &byte, 1);
+        // Said once and let go: the parent stops waiting when every child has said so or is
+        // gone, which it sees only once no child that waits holds the pipe open any more.
+        ::close(ready[1]);
         // The parent closes its end once everybody is ready; the read then ends for all at once.
         char ignored;
         while (::read(go[0], &ignored, 1) > 0) {
@@ -61,8 +64,8 @@ inline std::vector<std::string> runAtOnce(const std::vector<ChildBody>& bodies) 
   }
   ::close(ready[1]);
   ::close(go[0]);
-  // Every child that gets as far as `together()` writes one byte; one that ends before that
-  // closes its end, so the reading stops when all are ready or gone.
+  // Every child that gets as far as `together()` writes one byte and closes its end; one that
+  // ends before that closes it by ending, so the reading stops when all are ready or gone.
   std::size_t readyCount = 0;
   char byte;
   while (readyCount < children.size() && ::read(ready[0], &byte, 1) == 1) ++readyCount;
