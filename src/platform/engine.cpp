@@ -78,6 +78,7 @@ GameObject& Engine::create(std::string name, const std::string* tag, GameObject*
   }
   object.orderIndex_ = order_.size();
   order_.push_back(&object);
+  treeChanged();
   if (tag != nullptr) object.tag_ = *tag;
   names_.add(object, object.name_, &GameObject::nameIndex_);
   tags_.add(object, object.tag_, &GameObject::tagIndex_);
@@ -92,6 +93,7 @@ GameObject& Engine::instantiate(const Prefab& prefab, GameObject* parent) {
   auto build = [&](auto& self, const Prefab& node, GameObject* under) -> GameObject& {
     GameObject& object = create(node.name, &node.tag, under);
     object.activeSelf_ = node.active;
+    treeChanged();
     object.setPiece(node.piece);
     object.setLocalPosition(node.localPosition);
     object.setLocalRotation(node.localRotation);
@@ -117,6 +119,24 @@ void Engine::keepAcrossLoads(GameObject& object) {
   GameObject* root = &object;
   while (root->parent_ != nullptr) root = root->parent_;
   root->persistent_ = true;
+}
+
+const std::vector<GameObject*>& Engine::canvasDrawOrder() const {
+  if (canvasOrderVersion_ == treeVersion_) return canvasOrder_;
+  canvasOrder_.clear();
+  // Depth-first from the roots in creation order, through everything switched on, as drawn.
+  const auto append = [this](auto& self, GameObject& object) -> void {
+    if (!object.activeSelf_) return;
+    if (object.onCanvas_) canvasOrder_.push_back(&object);
+    for (GameObject* child : object.children_) {
+      if (child != nullptr) self(self, *child);
+    }
+  };
+  for (GameObject* object : order_) {
+    if (object != nullptr && object->parent_ == nullptr) append(append, *object);
+  }
+  canvasOrderVersion_ = treeVersion_;
+  return canvasOrder_;
 }
 
 GameObject* Engine::find(std::string_view nameOrPath) const {
@@ -337,7 +357,7 @@ void Engine::letGoOfUnreachableButtons() {
   };
   std::erase_if(heldButtons_, [&](const ObjectRef& ref) { return heldButton(ref) == nullptr; });
   if (heldButtons_.empty()) return;
-  const std::vector<GameObject*> order = uiDrawOrder(*this);
+  const std::vector<GameObject*>& order = canvasDrawOrder();
   std::vector<Button*> unreachable;
   for (const ObjectRef& ref : heldButtons_) {
     Button* button = heldButton(ref);
@@ -390,6 +410,7 @@ void Engine::endOfFrame() {
 // Removing costs in proportion to what is removed: every list entry of an object or behaviour is
 // found through the index it keeps, and only the top object is taken out of its parent's children.
 void Engine::destroyObject(GameObject& object, bool notifyContacts) {
+  treeChanged();
   // Contacts end first, while the whole tree still stands, children before their parents.
   if (notifyContacts) endContactsUnder(object);
   if (object.parent_ != nullptr) {
@@ -580,6 +601,7 @@ void Engine::onComponentAttached(Component& component) {
     }
     case Component::Role::Interface:
       component.gameObject().onCanvas_ = true;
+      treeChanged();
       break;
     case Component::Role::Other:
       break;

@@ -92,6 +92,11 @@ class Engine {
   }
   // All objects in creation order (active or not).
   const std::vector<GameObject*>& objects() const { return order_; }
+  // The objects of the user interface that are active in the hierarchy, in drawing order (the
+  // order of uiDrawOrder in ui_layers.h, without the board's objects): what a tap or a key can
+  // land on. Kept until an object is created, removed, switched on or off, or gains an interface
+  // part, so that asking every frame costs nothing however large the board.
+  const std::vector<GameObject*>& canvasDrawOrder() const;
 
   // Runs creation steps only when the scope closes, so that a builder can configure the
   // behaviours it adds first. Scene builds and instantiate() open one themselves.
@@ -224,6 +229,8 @@ class Engine {
   void runPosted();
   void routeKeysToButtons();
   void letGoOfUnreachableButtons();
+  // Something that canvasDrawOrder() depends on changed.
+  void treeChanged() { ++treeVersion_; }
 
   Services& services_;
   SettingsStore& settings_;
@@ -248,6 +255,9 @@ class Engine {
   std::vector<ObjectRef> removals_;
   std::vector<GameObject*> doomed_;  // scratch list of a tree being destroyed
   std::uint64_t nextSerial_ = 1;
+  std::uint64_t treeVersion_ = 0;                     // see treeChanged()
+  mutable std::uint64_t canvasOrderVersion_ = ~0ull;  // the version canvasOrder_ was made at
+  mutable std::vector<GameObject*> canvasOrder_;
   bool listsDirty_ = false;
   bool bulkUnload_ = false;  // a whole scene is going: lookups are rebuilt afterwards
 

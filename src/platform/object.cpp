@@ -143,6 +143,7 @@ void GameObject::collectActiveSubtree(std::vector<GameObject*>& out) {
 
 void GameObject::setActive(bool active) {
   if (activeSelf_ == active) return;
+  engine_->treeChanged();
   if (active) {
     activeSelf_ = true;
     engine_->physics().objectChanged(*this);

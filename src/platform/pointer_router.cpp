@@ -20,7 +20,7 @@ Button* PointerRouter::buttonOf(const ObjectRef& object) {
 std::optional<PointerTarget> PointerRouter::down(PointerId pointer, float x, float y) {
   // A pointer that goes down again without having come up lost its up event; end its hold first.
   up(pointer, -1.0f, -1.0f);
-  const std::optional<PointerTarget> target = pointerTargetAt(uiDrawOrder(engine_), x, y);
+  const std::optional<PointerTarget> target = pointerTargetAt(engine_.canvasDrawOrder(), x, y);
   if (!target) return target;
   if (target->kind == PointerTargetKind::Button && target->button->accepts()) {
     Held press;
@@ -62,7 +62,7 @@ void PointerRouter::move(PointerId pointer, float x, float y) {
 
   Button* current = buttonOf(held.button);
   if (current == nullptr || current->slideGroup == 0) return;
-  const std::optional<PointerTarget> target = pointerTargetAt(uiDrawOrder(engine_), x, y);
+  const std::optional<PointerTarget> target = pointerTargetAt(engine_.canvasDrawOrder(), x, y);
   if (!target || target->kind != PointerTargetKind::Button || target->button == current) return;
   // Only onto a button of the same group: elsewhere the finger keeps what it holds.
   if (target->button->slideGroup != current->slideGroup || !target->button->accepts()) return;
@@ -83,7 +83,7 @@ void PointerRouter::up(PointerId pointer, float x, float y) {
     return;
   }
   // Judged on the screen as the player saw it, before the release handlers change it.
-  const std::optional<PointerTarget> target = pointerTargetAt(uiDrawOrder(engine_), x, y);
+  const std::optional<PointerTarget> target = pointerTargetAt(engine_.canvasDrawOrder(), x, y);
   const bool stillOver = target && target->button == button;
   button->release();
   if (stillOver) button->click();

@@ -4,7 +4,7 @@
 // Design note. A pointer works the user interface only through Button::press, release and click,
 // the very calls a tap makes, so whatever a finger does (a tap, a slide across the arrows, a
 // swipe on the board) reaches the game exactly as taps on the arrow buttons would; the rules of
-// play never see a swipe. Targets are judged against the screen as drawn (uiDrawOrder), so a
+// play never see a swipe. Targets are judged against the screen as drawn (canvasDrawOrder), so a
 // panel over the board keeps its swipes and taps from what lies beneath. A button pressed by one
 // pointer is released by that pointer only, so two thumbs can hold two buttons at once.
 #pragma once

@@ -3,9 +3,10 @@
 //
 // Design note. Drawing, pointer hit tests and keyboard shortcuts must agree, or a player taps
 // one thing and another reacts, or a key presses a button hidden under a panel: all three use
-// uiDrawOrder(), and the topmost element under a point is the last one drawn. A key reaches a
-// button exactly when a tap on the button's centre would, and a button stays held only while a
-// tap could still reach it (the engine lets go of it otherwise, Engine::runFrame).
+// one order, uiDrawOrder() (hit tests and keys its interface part alone, which the engine keeps
+// as Engine::canvasDrawOrder()), and the topmost element under a point is the last one drawn.
+// A key reaches a button exactly when a tap on the button's centre would, and a button stays held
+// only while a tap could still reach it (the engine lets go of it otherwise, Engine::runFrame).
 #pragma once
 
 #include <optional>
@@ -103,7 +104,7 @@ inline bool reachableByTap(const std::vector<GameObject*>& drawOrder, const Butt
 // The button that a key presses: the topmost one drawn that carries the key as its shortcut and
 // that a tap could reach. Nothing when no button qualifies.
 inline Button* keyboardTarget(const Engine& engine, Key key) {
-  const std::vector<GameObject*> order = uiDrawOrder(engine);
+  const std::vector<GameObject*>& order = engine.canvasDrawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if (!(*it)->onCanvas()) continue;
     Button* button = (*it)->getComponent<Button>();

@@ -138,7 +138,7 @@ void Move::keepPressFirst(Key direction) {
 bool Move::controlsReachable() const {
   if (controls == nullptr) return true;
   if (!controls->activeInHierarchy()) return false;
-  const std::vector<GameObject*> order = platform::uiDrawOrder(engine());
+  const std::vector<GameObject*>& order = engine().canvasDrawOrder();
   for (GameObject* child : controls->children()) {
     const auto* arrow = child ? child->getComponent<platform::Button>() : nullptr;
     if (arrow && platform::reachableByTap(order, *arrow)) return true;

@@ -47,6 +47,48 @@ TEST(UiDrawOrder, InactiveObjectIsLeftOutWithEverythingUnderIt) {
   EXPECT_EQ(namesOf(uiDrawOrder(engine)), (std::vector<std::string>{"Shown"}));
 }
 
+// The engine keeps the interface part of the drawing order between frames; whatever changes the
+// tree (an object created or removed, switched off or on, or given an interface part) is seen by
+// the next tap, or a tap would reach a button under a panel just shown.
+TEST(CanvasDrawOrder, IsTheInterfacePartOfTheDrawOrderAfterEveryChangeOfTheTree) {
+  BareEngine bare;
+  Engine& engine = bare.engine;
+  const auto interfacePart = [&engine] {
+    std::vector<GameObject*> part;
+    for (GameObject* object : uiDrawOrder(engine)) {
+      if (object->onCanvas()) part.push_back(object);
+    }
+    return namesOf(part);
+  };
+  GameObject& board = engine.createObject("Board");
+  GameObject& tile = engine.createObject("Tile", &board);
+  GameObject& canvas = uiElement(engine, "Canvas", {0, 0, 540, 960});
+  uiElement(engine, "Arrow", {0, 0, 100, 100}, &canvas).addComponent<Button>();
+  EXPECT_EQ(namesOf(engine.canvasDrawOrder()), (std::vector<std::string>{"Canvas", "Arrow"}));
+
+  GameObject& panel = uiElement(engine, "Question", {0, 0, 540, 960}, &canvas);
+  panel.addComponent<Panel>().blocksInput = true;
+  EXPECT_EQ(namesOf(engine.canvasDrawOrder()), interfacePart()) << "a panel created";
+  EXPECT_EQ(pointerTargetAt(engine.canvasDrawOrder(), 50, 50)->object, &panel);
+
+  panel.setActive(false);
+  EXPECT_EQ(namesOf(engine.canvasDrawOrder()), interfacePart()) << "the panel hidden";
+  EXPECT_EQ(pointerTargetAt(engine.canvasDrawOrder(), 50, 50)->object->name(), "Arrow");
+  panel.setActive(true);
+  EXPECT_EQ(namesOf(engine.canvasDrawOrder()), interfacePart()) << "the panel shown again";
+  EXPECT_EQ(pointerTargetAt(engine.canvasDrawOrder(), 50, 50)->object, &panel);
+
+  tile.addComponent<UiRect>(0, 0, 10, 10);
+  EXPECT_EQ(namesOf(engine.canvasDrawOrder()), interfacePart()) << "a late interface part";
+  EXPECT_EQ(namesOf(engine.canvasDrawOrder()),
+            (std::vector<std::string>{"Tile", "Canvas", "Arrow", "Question"}));
+
+  engine.removeObject(panel);
+  engine.runFrame(1.0f / 60.0f);
+  EXPECT_EQ(namesOf(engine.canvasDrawOrder()), interfacePart()) << "the panel removed";
+  EXPECT_EQ(pointerTargetAt(engine.canvasDrawOrder(), 50, 50)->object->name(), "Arrow");
+}
+
 TEST(PointerTarget, LaterDrawnButtonIsTopmost) {
   BareEngine bare;
   Engine& engine = bare.engine;

@@ -2,7 +2,8 @@
 // pointer lands on, the camera, whether music is wanted and the animation state behind a sprite.
 //
 // Design note. Drawing and pointer hit tests must agree, or a player taps one thing and another
-// reacts: both use uiDrawOrder(), and the topmost element under a pointer is the last one drawn.
+// reacts: both use one order (uiDrawOrder(), and its interface part Engine::canvasDrawOrder()),
+// and the topmost element under a pointer is the last one drawn.
 // Everything here reads the scene without changing it and needs no SDL, so tests cover it.
 #pragma once
 
