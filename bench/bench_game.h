@@ -9,7 +9,7 @@
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
-#include "platform/cloud_config.h"
+#include "cloud/cloud_config.h"
 #include "scenes/level_library.h"
 
 namespace bench_support {

@@ -12,9 +12,9 @@
 #include "boxes/block.h"
 #include "game/game_manager.h"
 #include "game/scene_names.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/ui.h"
 #include "player/move.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/solution_replay.h"
 #include "bench_game.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "scenes/level_file.h"
 
 namespace {

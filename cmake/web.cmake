@@ -27,7 +27,7 @@ endif()
 # Exceptions are thrown and caught as WebAssembly's own, in the game and the libraries alike.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
-# Its library has coroutines only as <experimental/coroutine> (see platform/routine.h), which the
+# Its library has coroutines only as <experimental/coroutine> (see engine/routine.h), which the
 # compiler marks as going away.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
@@ -54,7 +54,7 @@ function(turnstile_add_web_page target source)
   add_executable(${target} ${source})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME index SUFFIX ".html"
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/web")
-  set(page "${CMAKE_CURRENT_SOURCE_DIR}/src/app/web")
+  set(page "${CMAKE_CURRENT_SOURCE_DIR}/src/front/web")
   target_link_options(${target} PRIVATE
     --shell-file "${page}/shell.html"
     --pre-js "${page}/page.js"

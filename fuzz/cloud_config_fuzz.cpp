@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cloud_config.h"
+#include "cloud/cloud_config.h"
 
 // Whether a note is the file's name, a line number and one of the reader's own messages, and
 // so repeats nothing of what the line held.

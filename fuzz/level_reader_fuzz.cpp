@@ -8,11 +8,11 @@
 #include <variant>
 
 #include "game/scene_names.h"
-#include "platform/cloud_storage.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/services.h"
-#include "platform/settings.h"
+#include "cloud/cloud_storage.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "store/services.h"
+#include "store/settings.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_file.h"
 #include "scenes/level_library.h"

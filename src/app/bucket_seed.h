@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/cloud_storage.h"
+#include "cloud/cloud_storage.h"
 
 namespace app {
 

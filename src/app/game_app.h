@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/cloud_config.h"
-#include "platform/cloud_storage.h"
-#include "platform/engine.h"
-#include "platform/s3_storage.h"
-#include "platform/services.h"
-#include "platform/settings.h"
+#include "cloud/cloud_config.h"
+#include "cloud/cloud_storage.h"
+#include "engine/engine.h"
+#include "cloud/s3_storage.h"
+#include "store/services.h"
+#include "store/settings.h"
 
 namespace game {
 class LevelLibrary;
@@ -31,7 +31,7 @@ struct GameOptions {
   // Write the development log to stderr too, beside the warnings.
   bool verbose = false;
   // The cloud bucket and its credentials; unset: from the environment, the data folder's
-  // cloud.conf and the build (platform/cloud_config.h). A bucket URL of "" plays offline.
+  // cloud.conf and the build (cloud/cloud_config.h). A bucket URL of "" plays offline.
   std::optional<platform::CloudConfig> cloud;
   // Timeouts of the cloud client's transfers.
   platform::S3Timeouts cloudTimeouts;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/bucket_seed.h"
-#include "platform/cloud_config.h"
-#include "platform/s3_storage.h"
+#include "cloud/cloud_config.h"
+#include "cloud/s3_storage.h"
 
 namespace {
 

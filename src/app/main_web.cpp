@@ -3,7 +3,7 @@
 // own storage (IndexedDB) and is written back there shortly after it changes; the sound starts
 // with the player's first tap or key, since browsers allow none before.
 //
-// The page's side (src/app/web/page.js) mounts the stored folder and reads it back, then calls
+// The page's side (src/front/web/page.js) mounts the stored folder and reads it back, then calls
 // turnstile_begin(); it also hands the dump hook and the save hook to test scripts.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
@@ -18,11 +18,11 @@
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
-#include "platform/canvas.h"
-#include "platform/desktop/window.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "engine/canvas.h"
+#include "front/desktop/window.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/ui.h"
 
 namespace {
 

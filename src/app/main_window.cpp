@@ -14,10 +14,10 @@
 #include "app/game_app.h"
 #include "app/script_driver.h"
 #include "game/scene_names.h"
-#include "platform/desktop/frame_time.h"
-#include "platform/desktop/window.h"
-#include "platform/engine.h"
-#include "platform/services.h"
+#include "front/desktop/frame_time.h"
+#include "front/desktop/window.h"
+#include "engine/engine.h"
+#include "store/services.h"
 #include "scenes/level_library.h"
 
 namespace {

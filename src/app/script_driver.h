@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/game_app.h"
-#include "platform/pointer_router.h"
+#include "engine/pointer_router.h"
 
 namespace app {
 

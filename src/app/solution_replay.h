@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/game_app.h"
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace app {
 

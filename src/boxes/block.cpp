@@ -8,9 +8,9 @@
 #include "game/game_manager.h"
 #include "game/grid.h"
 #include "game/scene_names.h"
-#include "platform/engine.h"
-#include "platform/graphics.h"
-#include "platform/physics.h"
+#include "engine/engine.h"
+#include "engine/graphics.h"
+#include "engine/physics.h"
 #include "player/move.h"
 #include "undo/undo.h"
 

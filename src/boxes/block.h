@@ -2,8 +2,8 @@
 // move one cell, slides the box there with the figure following, and sinks it into water.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/math.h"
+#include "engine/behaviour.h"
+#include "engine/math.h"
 
 namespace game {
 

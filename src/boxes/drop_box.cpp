@@ -1,7 +1,7 @@
 #include "boxes/drop_box.h"
 
 #include "game/scene_names.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // of the box, and covers that water so that no other box enters it.
 #pragma once
 
-#include "platform/behaviour.h"
+#include "engine/behaviour.h"
 
 namespace game {
 

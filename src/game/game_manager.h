@@ -4,9 +4,9 @@
 
 #include <optional>
 
-#include "platform/behaviour.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "engine/behaviour.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
 
 namespace game {
 

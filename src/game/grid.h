@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/math.h"
-#include "platform/number_text.h"
+#include "engine/math.h"
+#include "store/number_text.h"
 
 namespace game {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/prefab.h"
+#include "engine/prefab.h"
 
 namespace game {
 

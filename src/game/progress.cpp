@@ -1,6 +1,6 @@
 #include "game/progress.h"
 
-#include "platform/settings.h"
+#include "store/settings.h"
 
 namespace game {
 

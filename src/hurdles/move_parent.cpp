@@ -4,11 +4,11 @@
 #include <sstream>
 
 #include "game/scene_names.h"
-#include "platform/engine.h"
-#include "platform/feedback.h"
-#include "platform/graphics.h"
-#include "platform/physics.h"
-#include "platform/services.h"
+#include "engine/engine.h"
+#include "engine/feedback.h"
+#include "engine/graphics.h"
+#include "engine/physics.h"
+#include "store/services.h"
 #include "player/move.h"
 #include "undo/undo.h"
 

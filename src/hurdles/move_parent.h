@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "hurdles/sweep.h"
-#include "platform/behaviour.h"
-#include "platform/physics.h"
+#include "engine/behaviour.h"
+#include "engine/physics.h"
 
 namespace game {
 

@@ -29,8 +29,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/physics.h"
+#include "engine/math.h"
+#include "engine/physics.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "game/scene_names.h"
-#include "platform/engine.h"
-#include "platform/services.h"
-#include "platform/settings.h"
+#include "engine/engine.h"
+#include "store/services.h"
+#include "store/settings.h"
 #include "versus/records_file.h"
 #include "versus/versus.h"
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace game {
 

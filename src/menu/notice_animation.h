@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/graphics.h"
-#include "platform/ui.h"
+#include "engine/behaviour.h"
+#include "engine/graphics.h"
+#include "engine/ui.h"
 
 namespace game {
 

@@ -7,10 +7,10 @@
 #include "game/grid.h"
 #include "game/scene_names.h"
 #include "hurdles/move_parent.h"
-#include "platform/engine.h"
-#include "platform/feedback.h"
-#include "platform/physics.h"
-#include "platform/ui_layers.h"
+#include "engine/engine.h"
+#include "engine/feedback.h"
+#include "engine/physics.h"
+#include "engine/ui_layers.h"
 #include "versus/versus.h"
 
 namespace game {

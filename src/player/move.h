@@ -16,11 +16,11 @@
 #include <cstddef>
 #include <optional>
 
-#include "platform/behaviour.h"
-#include "platform/graphics.h"
-#include "platform/input.h"
-#include "platform/math.h"
-#include "platform/ui.h"
+#include "engine/behaviour.h"
+#include "engine/graphics.h"
+#include "engine/input.h"
+#include "engine/math.h"
+#include "engine/ui.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 // panels. The level itself is instantiated by the level controller when the scene starts.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace game {
 

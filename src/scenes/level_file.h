@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "boxes/footprint.h"
-#include "platform/prefab.h"
+#include "engine/prefab.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/services.h"
+#include "store/services.h"
 
 namespace game {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/level_templates.h"
-#include "platform/prefab.h"
+#include "engine/prefab.h"
 #include "scenes/level_file.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 // panels, with one button for every level that can be played.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace game {
 

@@ -17,7 +17,7 @@
 
 #include <array>
 
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace game::palette {
 

@@ -14,7 +14,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/canvas.h"
+#include "engine/canvas.h"
 
 namespace game {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/engine.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "engine/canvas.h"
+#include "engine/engine.h"
+#include "store/settings.h"
+#include "engine/ui.h"
 #include "scenes/screen_layout.h"
 
 namespace game::ui {

@@ -7,9 +7,9 @@
 #include "game/grid.h"
 #include "game/scene_names.h"
 #include "hurdles/move_parent.h"
-#include "platform/engine.h"
-#include "platform/graphics.h"
-#include "platform/physics.h"
+#include "engine/engine.h"
+#include "engine/graphics.h"
+#include "engine/physics.h"
 #include "player/move.h"
 
 namespace game {

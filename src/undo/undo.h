@@ -6,8 +6,8 @@
 #include <stack>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/math.h"
+#include "engine/behaviour.h"
+#include "engine/math.h"
 
 namespace game {
 

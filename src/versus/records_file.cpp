@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "game/grid.h"
-#include "platform/number_text.h"
+#include "store/number_text.h"
 
 namespace game {
 

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "game/scene_names.h"
-#include "platform/engine.h"
-#include "platform/services.h"
-#include "platform/settings.h"
+#include "engine/engine.h"
+#include "store/services.h"
+#include "store/settings.h"
 
 namespace game {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/cloud_storage.h"
-#include "platform/ui.h"
+#include "engine/behaviour.h"
+#include "cloud/cloud_storage.h"
+#include "engine/ui.h"
 #include "versus/records_file.h"
 
 namespace game {

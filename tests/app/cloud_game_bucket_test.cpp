@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/bucket_seed.h"
-#include "platform/object.h"
-#include "platform/s3_storage.h"
-#include "platform/ui.h"
+#include "engine/object.h"
+#include "cloud/s3_storage.h"
+#include "engine/ui.h"
 #include "support/bucket_play.h"
 #include "support/cloud_waits.h"
 #include "support/playthrough.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/services.h"
+#include "store/services.h"
 #include "support/playthrough.h"
 
 #ifdef TURNSTILE_WINDOW_BINARY

@@ -4,8 +4,8 @@
 
 #include "boxes/drop_box.h"
 #include "boxes/footprint.h"
-#include "platform/graphics.h"
-#include "platform/physics.h"
+#include "engine/graphics.h"
+#include "engine/physics.h"
 #include "player/move.h"
 #include "support/engine_fixture.h"
 #include "support/playthrough.h"

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "boxes/block.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 #include "support/playthrough.h"
 
 namespace game {

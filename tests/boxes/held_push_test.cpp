@@ -9,7 +9,7 @@
 
 #include "boxes/block.h"
 #include "boxes/footprint.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 #include "support/playthrough.h"
 #include "undo/undo.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/solution_replay.h"
 #include "game/grid.h"
-#include "platform/settings.h"
+#include "store/settings.h"
 #include "scenes/level_library.h"
 #include "support/playthrough.h"
 #include "support/private_mounts.h"

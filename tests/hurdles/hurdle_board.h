@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hurdles/move_parent.h"
-#include "platform/object.h"
+#include "engine/object.h"
 #include "support/playthrough.h"
 #include "undo/undo.h"
 

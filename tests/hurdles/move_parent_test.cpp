@@ -9,7 +9,7 @@
 
 #include "app/solution_replay.h"
 #include "hurdle_board.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 #include "player/move.h"
 
 namespace game {

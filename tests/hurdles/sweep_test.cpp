@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "hurdle_board.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 
 namespace game {
 namespace {

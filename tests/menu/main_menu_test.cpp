@@ -10,7 +10,7 @@
 
 #include "boxes/block.h"
 #include "game/grid.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "support/playthrough.h"
 #include "versus/versus.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/physics.h"
+#include "engine/graphics.h"
+#include "engine/physics.h"
 #include "support/engine_fixture.h"
 #include "support/playthrough.h"
 #include "versus/versus.h"

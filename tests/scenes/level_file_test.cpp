@@ -4,7 +4,7 @@
 
 #include "boxes/block.h"
 #include "hurdles/move_parent.h"
-#include "platform/physics.h"
+#include "engine/physics.h"
 #include "support/engine_fixture.h"
 #include "undo/undo.h"
 

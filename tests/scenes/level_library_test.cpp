@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "store/services.h"
 #include "support/playthrough.h"
 
 namespace game {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "engine/graphics.h"
 #include "scenes/palette.h"
 #include "support/playthrough.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/ui.h"
+#include "engine/graphics.h"
+#include "engine/ui.h"
 #include "scenes/screen_layout.h"
 #include "scenes/ui_build.h"
 #include "support/playthrough.h"

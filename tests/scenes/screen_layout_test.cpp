@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "game/game_manager.h"
-#include "platform/canvas.h"
-#include "platform/desktop/canvas_geometry.h"
-#include "platform/desktop/text_renderer.h"
-#include "platform/services.h"
-#include "platform/ui.h"
+#include "engine/canvas.h"
+#include "front/desktop/canvas_geometry.h"
+#include "front/desktop/text_renderer.h"
+#include "store/services.h"
+#include "engine/ui.h"
 #include "support/playthrough.h"
 #include "versus/versus.h"
 

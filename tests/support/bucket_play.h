@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/ui.h"
 #include "support/playthrough.h"
 
 namespace testing_support {

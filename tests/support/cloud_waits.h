@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cloud_storage.h"
+#include "cloud/cloud_storage.h"
 
 namespace testing_support {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/desktop/canvas_geometry.h"
-#include "platform/desktop/scene_queries.h"
-#include "platform/desktop/scene_renderer.h"
-#include "platform/engine.h"
+#include "front/desktop/canvas_geometry.h"
+#include "front/desktop/scene_queries.h"
+#include "front/desktop/scene_renderer.h"
+#include "engine/engine.h"
 
 namespace testing_support {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/cloud_storage.h"
-#include "platform/engine.h"
-#include "platform/services.h"
-#include "platform/settings.h"
+#include "cloud/cloud_storage.h"
+#include "engine/engine.h"
+#include "store/services.h"
+#include "store/settings.h"
 
 namespace testing_support {
 

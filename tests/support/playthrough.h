@@ -15,7 +15,7 @@
 #include "app/game_app.h"
 #include "app/script_driver.h"
 #include "game/game_manager.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "player/move.h"
 #include "scenes/level_library.h"
 

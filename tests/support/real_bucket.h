@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "platform/cloud_config.h"
-#include "platform/s3_storage.h"
+#include "cloud/cloud_config.h"
+#include "cloud/s3_storage.h"
 #include "support/cloud_waits.h"
 
 namespace testing_support {

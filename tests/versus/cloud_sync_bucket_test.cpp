@@ -15,7 +15,7 @@
 
 #include "app/bucket_seed.h"
 #include "game/grid.h"
-#include "platform/s3_storage.h"
+#include "cloud/s3_storage.h"
 #include "support/bucket_play.h"
 #include "support/cloud_waits.h"
 #include "support/device_run.h"

@@ -6,11 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cloud_storage.h"
-#include "platform/engine.h"
-#include "platform/services.h"
-#include "platform/settings.h"
-#include "platform/ui.h"
+#include "cloud/cloud_storage.h"
+#include "engine/engine.h"
+#include "store/services.h"
+#include "store/settings.h"
+#include "engine/ui.h"
 #include "support/playthrough.h"
 #include "versus/versus.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/bucket_seed.h"
-#include "platform/s3_storage.h"
+#include "cloud/s3_storage.h"
 #include "support/cloud_waits.h"
 #include "support/playthrough.h"
 #include "support/real_bucket.h"
