@@ -371,8 +371,7 @@ std::string ScriptDriver::dump() {
 
   json settings = json::object();
   for (const auto& [key, value] : game_.settings().all()) {
-    settings[key] = std::holds_alternative<int>(value) ? json(std::get<int>(value))
-                                                       : json(std::get<float>(value));
+    settings[key] = std::visit([](const auto& held) { return json(held); }, value);
   }
   state["settings"] = settings;
 

@@ -42,6 +42,7 @@ constexpr int kBusyTimeoutMilliseconds = 2000;
 
 constexpr int kKindInt = 0;
 constexpr int kKindFloat = 1;
+constexpr int kKindText = 2;  // read as nothing by versions of the game before it
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value)";
@@ -169,6 +170,10 @@ void readRow(sqlite3_stmt* statement, std::map<std::string, SettingsStore::Value
   } else if (kind == kKindFloat && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
     // Every float is exactly a double, so the value written comes back bit for bit.
     values[std::move(key)] = static_cast<float>(sqlite3_column_double(statement, 2));
+  } else if (kind == kKindText && type == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+    values[std::move(key)] =
+        std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, 2)));
   } else if (kind == kKindFloat && type == SQLITE_NULL) {
     // SQLite stores a NaN as NULL; a float setting set to NaN reads back as NaN.
     values[std::move(key)] = std::numeric_limits<float>::quiet_NaN();
@@ -449,6 +454,13 @@ float SettingsStore::getFloat(const std::string& key, float defaultValue) const 
   return value != nullptr ? *value : defaultValue;
 }
 
+std::string SettingsStore::getText(const std::string& key, const std::string& defaultValue) const {
+  const auto found = values_.find(key);
+  if (found == values_.end()) return defaultValue;
+  const std::string* value = std::get_if<std::string>(&found->second);
+  return value != nullptr ? *value : defaultValue;
+}
+
 void SettingsStore::setInt(const std::string& key, int value) {
   values_[key] = value;
   write(key, PendingWrite{});
@@ -457,6 +469,21 @@ void SettingsStore::setInt(const std::string& key, int value) {
 void SettingsStore::setFloat(const std::string& key, float value) {
   values_[key] = value;
   write(key, PendingWrite{});
+}
+
+void SettingsStore::setText(const std::string& key, std::string value) {
+  values_[key] = std::move(value);
+  write(key, PendingWrite{});
+}
+
+void SettingsStore::setValues(std::vector<std::pair<std::string, Value>> values) {
+  if (values.empty()) return;
+  for (auto& [key, value] : values) {
+    values_[key] = std::move(value);
+    if (!path_.empty() && !refused_) unsaved_[key] = PendingWrite{};
+  }
+  if (path_.empty() || refused_) return;
+  saveNow(&values.front().first);
 }
 
 void SettingsStore::lowerInt(const std::string& key, int value, int least) {
@@ -543,9 +570,13 @@ bool SettingsStore::writeRow(const std::string& key, const PendingWrite& how,
       sqlite3_bind_int(statement, 2, kKindInt);
       sqlite3_bind_int64(statement, 3, *integer);
       if (how.lower) sqlite3_bind_int64(statement, 4, how.least);
-    } else {
+    } else if (const float* real = std::get_if<float>(&value)) {
       sqlite3_bind_int(statement, 2, kKindFloat);
-      sqlite3_bind_double(statement, 3, static_cast<double>(std::get<float>(value)));
+      sqlite3_bind_double(statement, 3, static_cast<double>(*real));
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      sqlite3_bind_int(statement, 2, kKindText);
+      sqlite3_bind_text(statement, 3, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     rc = sqlite3_step(statement);
     // The file may have kept its own value: that is the one memory must hold.

@@ -1,4 +1,4 @@
-// The settings store: integers and floats by key, kept in SQLite in the data folder.
+// The settings store: integers, floats and short texts by key, kept in SQLite in the data folder.
 //
 // Reads come from memory; every write goes through to the database at once (WAL journal,
 // synchronous=FULL), so a value survives the game being killed right after it was set. A store
@@ -12,7 +12,9 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
@@ -22,7 +24,7 @@ class Services;
 
 class SettingsStore {
  public:
-  using Value = std::variant<int, float>;
+  using Value = std::variant<int, float, std::string>;
 
   // Opens (or creates) the store at `path`; an empty path keeps it in memory only.
   SettingsStore(const std::string& path, Services& services);
@@ -33,8 +35,12 @@ class SettingsStore {
   // Missing keys, and keys holding the other type, read as the default.
   int getInt(const std::string& key, int defaultValue = 0) const;
   float getFloat(const std::string& key, float defaultValue = 0.0f) const;
+  std::string getText(const std::string& key, const std::string& defaultValue = "") const;
   void setInt(const std::string& key, int value);
   void setFloat(const std::string& key, float value);
+  void setText(const std::string& key, std::string value);
+  // Sets every value of `values` in one write: a kill finds all of them saved or none.
+  void setValues(std::vector<std::pair<std::string, Value>> values);
   // Sets `key` to `value` unless it already holds a lower integer of at least `least` (one below
   // `least`, or a float, counts as none). The file itself compares, in one transaction with the
   // write: a lower value that another copy of the game saved since this store was opened stays,

@@ -184,6 +184,42 @@ TEST_F(SettingsStoreTest, KeyHoldingTheOtherTypeOrMissingReadsAsTheDefault) {
   EXPECT_FALSE(store->hasKey("absent"));
 }
 
+TEST_F(SettingsStoreTest, TextsComeBackExactlyAfterReopeningAndReadAsNothingOfTheOtherTypes) {
+  const std::string withZero("a\0b", 3);
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"moves", "UDLRXZ RRDD"}, {"empty", ""}, {"zero", withZero},
+      {"quote", "x'); DROP TABLE settings; --"}, {"long", std::string(5000, 'R')}};
+  {
+    auto store = open();
+    for (const auto& [key, text] : texts) store->setText(key, text);
+    store->setInt("number", 4);
+  }
+  auto reopened = open();
+  for (const auto& [key, text] : texts) EXPECT_EQ(reopened->getText(key, "none"), text) << key;
+  EXPECT_EQ(reopened->getInt("moves", -1), -1);
+  EXPECT_EQ(reopened->getFloat("moves", -1.0f), -1.0f);
+  EXPECT_EQ(reopened->getText("number", "none"), "none");
+  EXPECT_EQ(reopened->getText("absent", "none"), "none");
+  // A game of before texts skips the row; the kind says which rows those are.
+  RawDatabase raw(path_);
+  EXPECT_EQ(raw.single("SELECT kind || ':' || typeof(value) FROM settings WHERE key = 'moves'"),
+            "2:text");
+}
+
+TEST_F(SettingsStoreTest, ValuesSetTogetherAreWrittenInOneTransaction) {
+  auto store = open();
+  store->setInt("level", 3);
+  store->setValues({{"level", 12}, {"time", 4.5f}, {"moves", std::string("RRU")}});
+  EXPECT_EQ(store->getInt("level"), 12);
+  RawDatabase raw(path_);
+  EXPECT_EQ(raw.single("SELECT group_concat(key || '=' || value, ' ') FROM "
+                       "(SELECT key, value FROM settings ORDER BY key)"),
+            "level=12 moves=RRU time=4.5");
+  auto reopened = open();
+  EXPECT_EQ(reopened->getText("moves"), "RRU");
+  EXPECT_EQ(reopened->getFloat("time"), 4.5f);
+}
+
 TEST_F(SettingsStoreTest, FloatsComeBackBitForBitAfterReopening) {
   const std::vector<float> values = {0.1f,
                                      123.456f,
