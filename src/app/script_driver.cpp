@@ -7,10 +7,12 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "app/script_words.h"
@@ -124,6 +126,279 @@ const platform::Text* textOf(const platform::ObjectRef& ref) {
   return object ? object->getComponent<platform::Text>() : nullptr;
 }
 
+// The writers of the dump, one for each part of the state.
+
+// Every stored setting by its key.
+json settingsState(const platform::SettingsStore& store) {
+  json settings = json::object();
+  for (const auto& [key, value] : store.all()) {
+    settings[key] = std::visit([](const auto& held) { return json(held); }, value);
+  }
+  return settings;
+}
+
+// The level's manager: its counts, its flags and the texts it shows (null outside a level).
+json levelState(platform::Engine& engine) {
+  game::GameManager* level = engine.findObjectOfType<game::GameManager>();
+  if (!level) return nullptr;
+  json fields = {{"no", level->no},
+                 {"countStep", level->countStep},
+                 {"count", level->count},
+                 {"timercheck", level->timercheck},
+                 {"stopTimer", level->stopTimer},
+                 {"onePlayer", level->onePlayer},
+                 {"twoPlayer", level->twoPlayer},
+                 {"threePlayer", level->threePlayer},
+                 {"fourPlayer", level->fourPlayer},
+                 {"active1st", level->active1st},
+                 {"active2nd", level->active2nd},
+                 {"active3rd", level->active3rd},
+                 {"active4th", level->active4th},
+                 {"noChange", level->noChange},
+                 {"noChange1", level->noChange1},
+                 {"noChange2", level->noChange2}};
+  fields["texts"] = {{"step", shownText(level->step)},
+                     {"timer", shownText(level->timer)},
+                     {"vsstep", shownText(level->vsstep)},
+                     {"vstimer", shownText(level->vstimer)},
+                     {"vsseries", shownText(level->vsseries)},
+                     {"finishTitle", shownText(level->finishTitle)},
+                     {"finishFigures", shownText(level->finishFigures)}};
+  return fields;
+}
+
+// Whether each panel is shown, by its object's name.
+json panelsState(platform::Engine& engine) {
+  json panels = json::object();
+  for (GameObject* object : engine.objects()) {
+    if (object->getComponent<platform::Panel>())
+      panels[object->name()] = object->activeInHierarchy();
+  }
+  return panels;
+}
+
+// The board's rectangle on the canvas, where the scene has one.
+std::optional<json> boardArea(platform::Engine& engine) {
+  const GameObject* board = engine.find("Board");
+  const auto* rect = board != nullptr ? board->getComponent<platform::UiRect>() : nullptr;
+  if (rect == nullptr) return std::nullopt;
+  return json{rect->x, rect->y, rect->w, rect->h};
+}
+
+// Every button by its id: shown, interactable, its label and where it is.
+json buttonsState(platform::Engine& engine) {
+  json buttons = json::object();
+  for (GameObject* object : engine.objects()) {
+    auto* button = object->getComponent<platform::Button>();
+    if (!button) continue;
+    json& entry = buttons[button->id] = {{"shown", object->activeInHierarchy()},
+                                         {"interactable", button->interactable},
+                                         {"label", button->label}};
+    // Where a finger would tap it, in the canvas's logical pixels (scripts that drive a real
+    // window find the button there).
+    if (const auto* rect = object->getComponent<platform::UiRect>())
+      entry["box"] = {rect->x, rect->y, rect->w, rect->h};
+  }
+  return buttons;
+}
+
+// Every figure: where it is, where it walks to and which way it faces.
+json figuresState(platform::Engine& engine) {
+  json figures = json::array();
+  for (game::Move* move : engine.findAllOfType<game::Move>()) {
+    GameObject& figure = move->gameObject();
+    const auto* animator = figure.getComponent<platform::Animator>();
+    figures.push_back({{"name", figure.name()},
+                       {"tag", figure.tag()},
+                       {"active", figure.activeSelf()},
+                       {"position", vec(figure.position())},
+                       {"destination", vec(move->destination)},
+                       {"Direction", animator ? animator->getInteger("Direction") : 4},
+                       {"finish", move->finish},
+                       {"speed", move->speed}});
+  }
+  return figures;
+}
+
+// The main menu's choices and what it shows (null outside the menu).
+json menuState(platform::Engine& engine) {
+  game::MainManager* menu = engine.findObjectOfType<game::MainManager>();
+  if (!menu) return nullptr;
+  return {{"no", menu->typedLevel()},
+          {"vsMode", menu->vsMode},
+          {"musicOffBool", menu->musicOffBool},
+          {"musicOff", menu->musicOff && menu->musicOff->activeInHierarchy()},
+          {"recordBreakText", shownText(menu->recordBreakText)},
+          {"levelHint", menu->levelHint && menu->levelHint->gameObject().activeInHierarchy()
+                            ? menu->levelHint->text
+                            : std::string()},
+          {"Break", menu->notification && menu->notification->getBool("Break")}};
+}
+
+// The versus series: its turns, its records and the download's message (null without one).
+json versusState() {
+  game::versus* series = game::versus::_versus;
+  if (!series) return nullptr;
+  json fields = {{"turns", series->turns},
+                      {"combinations", series->combinations},
+                      {"levelLoad", series->levelLoad},
+                      {"lineNO", series->lineNO},
+                      {"steps", series->steps},
+                      {"timer", series->timer},
+                      {"win", series->win},
+                      {"levelsNo", series->levelsNo},
+                      {"textArray", series->textArray.size()},
+                      {"recordSteps", shownText(textOf(series->recordSteps))},
+                      {"recordTime", shownText(textOf(series->recordTime))}};
+  // The record arrays by their names in the game: combination3, best3, steps3, time3, ...
+  const char* const lengths[4] = {"3", "5", "7", "9"};
+  const game::RecordTables tables = series->recordTables();
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    fields[std::string("combination") + lengths[i]] = *tables[i].combination;
+    fields[std::string("best") + lengths[i]] = *tables[i].best;
+    fields[std::string("steps") + lengths[i]] = *tables[i].steps;
+    fields[std::string("time") + lengths[i]] = *tables[i].time;
+  }
+  GameObject* message = series->downloadText.get();
+  fields["downloadText"] = {{"shown", message && message->activeInHierarchy()},
+                                 {"text", shownText(textOf(series->downloadText))}};
+  return fields;
+}
+
+// The level's undo, which also knows every box, water cell and hurdle (null outside a level).
+const game::Undo* undoOf(platform::Engine& engine) {
+  GameObject* grid = engine.find(game::kPuzzleGrid);
+  return grid ? grid->getComponent<game::Undo>() : nullptr;
+}
+
+// The undo stack: its size and every snapshot on it.
+json undoState(const game::Undo* undo) {
+  if (!undo) return nullptr;
+  json snapshots = json::array();
+  for (const game::objectValues& snapshot : undo->snapshots()) {
+    snapshots.push_back(snapshotJson(snapshot));
+  }
+  return {{"stackSize", undo->stackSize}, {"snapshots", snapshots}};
+}
+
+// Every pushable box: its footprint, where it is and goes, and how it looks.
+json boxesState(const game::Undo* undo) {
+  json boxes = json::array();
+  if (!undo) return boxes;
+  for (GameObject* box : undo->pushBox) {
+    const auto* block = box->getComponent<game::Block>();
+    const auto* collider = box->getComponent<platform::BoxCollider2D>();
+    GameObject* look = box->child(0);
+    const auto* sprite = look ? look->getComponent<platform::Sprite>() : nullptr;
+    GameObject* animation = look ? look->child(0) : nullptr;
+    const auto* animator = animation ? animation->getComponent<platform::Animator>() : nullptr;
+    const auto footprint = block ? game::footprintOf(*block) : std::nullopt;
+    boxes.push_back(
+        {{"name", box->name()},
+         {"footprint", footprint ? std::string(game::footprintInfo(*footprint).name) : ""},
+         {"position", vec(box->position())},
+         {"destination", block ? vec(block->destination) : json(nullptr)},
+         {"collider", collider && collider->enabled()},
+         {"sortingOrder", sprite ? sprite->sortingOrder : 0},
+         {"colour", sprite ? colour(sprite->colour) : json(nullptr)},
+         {"Turn", animator && animator->getBool("Turn")}});
+  }
+  return boxes;
+}
+
+// Every water cell a box can cover: open water is active, a covered one a trigger.
+json waterState(const game::Undo* undo) {
+  json water = json::array();
+  if (!undo) return water;
+  for (GameObject* cell : undo->water) {
+    const auto* collider = cell->getComponent<platform::BoxCollider2D>();
+    water.push_back({{"position", vec(cell->position())},
+                     {"active", cell->activeSelf()},
+                     {"trigger", collider && collider->isTrigger()}});
+  }
+  return water;
+}
+
+// Every hurdle: its shape, its turn and each face's orientation.
+json hurdlesState(const game::Undo* undo) {
+  json hurdles = json::array();
+  if (!undo) return hurdles;
+  for (GameObject* root : undo->rotatingHurdles) {
+    json faces = json::array();
+    std::string shape;
+    for (GameObject* child : root->children()) {
+      const auto* face = child->getComponent<game::MoveParent>();
+      if (!face) continue;
+      if (shape.empty()) shape = shapeName(*face);
+      faces.push_back({{"tag", child->tag()},
+                       {"orientation", orientationName(*face)},
+                       {"onWater", face->onWater},
+                       {"doubleJumpCheck", face->doubleJumpCheck}});
+    }
+    hurdles.push_back({{"name", root->name()},
+                       {"position", vec(root->position())},
+                       {"shape", shape},
+                       {"rotation", root->rotation()},
+                       {"faces", faces}});
+  }
+  return hurdles;
+}
+
+constexpr long long kIntLowest = std::numeric_limits<int>::min();
+constexpr long long kIntHighest = std::numeric_limits<int>::max();
+
+// The frames that `wait` and `realtime` play for their seconds at a frame time of `frameTime`.
+long long framesToWait(CommandWords& words, float frameTime) {
+  const double waited =
+      words.decimal("seconds", 0.0, ScriptDriver::kMostFrames * ScriptDriver::kLongestFrame);
+  words.noMoreWords();
+  const double frames = std::ceil(waited / frameTime - 1e-6);
+  if (frames > ScriptDriver::kMostFrames) {
+    throw std::runtime_error(words.command() + ": " + std::to_string(waited) +
+                             " s are more than " + std::to_string(ScriptDriver::kMostFrames) +
+                             " frames of " + std::to_string(frameTime) + " s");
+  }
+  return static_cast<long long>(frames);
+}
+
+// The key a key command names, its last word.
+platform::Key keyNamed(CommandWords& words) {
+  const std::string name = words.word("a key");
+  words.noMoreWords();
+  static const std::map<std::string, platform::Key> keys = {{"up", platform::Key::Up},
+                                                            {"down", platform::Key::Down},
+                                                            {"left", platform::Key::Left},
+                                                            {"right", platform::Key::Right},
+                                                            {"escape", platform::Key::Escape}};
+  const auto key = keys.find(name);
+  if (key == keys.end()) throw std::runtime_error("unknown key '" + name + "'");
+  return key->second;
+}
+
+// The button (or alias of buttons) a button command names, its last word.
+std::string buttonName(CommandWords& words) {
+  const std::string alias = words.word("a button");
+  words.noMoreWords();
+  return alias;
+}
+
+// Does `act` to every button that `alias` stands for, the alias's ids in order.
+template <typename Act>
+void onButtonsNamed(GameApp& game, const std::string& alias, Act act) {
+  const auto multi = kMultiTapAliases.find(alias);
+  const std::vector<std::string> ids =
+      multi != kMultiTapAliases.end() ? multi->second : std::vector<std::string>{alias};
+  bool known = false;
+  for (const std::string& id : ids) {
+    for (platform::Button* button : buttonsWithId(game.engine(), id)) {
+      known = true;
+      act(*button);
+    }
+  }
+  // A button that the scene does not have is like one that is not shown: nothing happens.
+  if (!known) game.services().log("(driver) no button '" + alias + "' in this scene");
+}
+
 }  // namespace
 
 void ScriptDriver::ensureStarted() {
@@ -156,210 +431,212 @@ bool ScriptDriver::run(std::istream& script, std::ostream& out, std::ostream& er
   return true;
 }
 
-void ScriptDriver::execute(const std::string& rawLine, std::ostream& out) {
-  std::string line = rawLine;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  std::istringstream words(line);
-  std::string command;
-  if (!(words >> command) || command.front() == '#') return;
-  platform::Engine& engine = game_.engine();
-
-  // The next word of the command, which it needs.
-  const auto word = [&](const char* what) {
-    std::string next;
-    if (!(words >> next)) throw std::runtime_error(command + " needs " + what);
-    return next;
+void ScriptDriver::execute(const std::string& line, std::ostream& out) {
+  CommandWords words(line);
+  if (words.command().empty() || words.command().front() == '#') return;
+  using Command = void (ScriptDriver::*)(CommandWords&, std::ostream&);
+  static const std::map<std::string, Command> kCommands = {
+      {"settings", &ScriptDriver::setSettings},
+      {"seed", &ScriptDriver::seedRandom},
+      {"levelfile", &ScriptDriver::loadLevelFile},
+      {"start", &ScriptDriver::startGame},
+      {"level", &ScriptDriver::playLevel},
+      {"scene", &ScriptDriver::loadScene},
+      {"frames", &ScriptDriver::playFrames},
+      {"dt", &ScriptDriver::setFrameTime},
+      {"wait", &ScriptDriver::wait},
+      {"realtime", &ScriptDriver::waitInRealTime},
+      {"key", &ScriptDriver::tapKey},
+      {"keydown", &ScriptDriver::holdKey},
+      {"keyup", &ScriptDriver::letGoKey},
+      {"press", &ScriptDriver::pressButton},
+      {"release", &ScriptDriver::releaseButton},
+      {"click", &ScriptDriver::clickButton},
+      {"touch", &ScriptDriver::touch},
+      {"canvas", &ScriptDriver::resizeCanvas},
+      {"text", &ScriptDriver::typeText},
+      {"internet", &ScriptDriver::switchInternet},
+      {"dump", &ScriptDriver::printDump},
   };
-  // Every command takes a fixed number of words; one more is a mistake in the script.
-  const auto noMoreWords = [&] {
-    if (std::string extra; words >> extra) {
-      throw std::runtime_error(command + " takes no more words, got '" + extra + "'");
-    }
-  };
-  const auto whole = [&](const char* what, long long least, long long most) {
-    return wholeNumber(word(what), least, most, command + ": " + what);
-  };
-  const auto decimal = [&](const char* what, double least, double most) {
-    return decimalNumber(word(what), least, most, command + ": " + what);
-  };
-  constexpr long long kIntLowest = std::numeric_limits<int>::min();
-  constexpr long long kIntHighest = std::numeric_limits<int>::max();
-  const auto rest = [&] {
-    std::string remainder;
-    std::getline(words, remainder);
-    const std::size_t first = remainder.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : remainder.substr(first);
-  };
-
-  if (command == "settings") {
-    std::string pair;
-    while (words >> pair) {
-      const std::size_t equals = pair.find('=');
-      if (equals == std::string::npos || equals == 0) {
-        throw std::runtime_error("settings expects KEY=VALUE, got '" + pair + "'");
-      }
-      const std::string key = pair.substr(0, equals), value = pair.substr(equals + 1);
-      const std::string what = "settings: the value of " + key;
-      if (value.find('.') != std::string::npos) {
-        constexpr double kLargestFloat = std::numeric_limits<float>::max();
-        game_.settings().setFloat(
-            key, static_cast<float>(decimalNumber(value, -kLargestFloat, kLargestFloat, what)));
-      } else {
-        game_.settings().setInt(
-            key, static_cast<int>(wholeNumber(value, kIntLowest, kIntHighest, what)));
-      }
-    }
-  } else if (command == "seed") {
-    const auto seed = whole("a seed", 0, std::numeric_limits<std::uint32_t>::max());
-    noMoreWords();
-    game_.services().seed(static_cast<unsigned>(seed));
-  } else if (command == "levelfile") {
-    const std::string file = word("a file");
-    int index = 0;
-    if (std::string more; words >> more) {
-      index = static_cast<int>(wholeNumber(more, 0, kIntHighest, "levelfile: the level"));
-    }
-    noMoreWords();
-    // A file that cannot be read at all is a mistake in the script; one that reads but is no
-    // valid level is loaded as the game loads it (the level is not offered, the log says why).
-    const auto error = game_.levels().loadFile(index, file, game_.services());
-    if (error && error->line <= 0) throw std::runtime_error(error->text());
-  } else if (command == "start") {
-    noMoreWords();
-    ensureStarted();
-  } else if (command == "level") {
-    const int level = static_cast<int>(whole("a level number", kIntLowest, kIntHighest));
-    noMoreWords();
-    ensureStarted();
-    game_.settings().setInt(game::kLevelKey, level);
-    game_.settings().setInt(game::kVsModeKey, 0);
-    engine.loadScene(game::kGameplayScene);
-  } else if (command == "scene") {
-    ensureStarted();
-    const std::string name = rest();
-    if (!engine.hasScene(name)) throw std::runtime_error("no scene named '" + name + "'");
-    engine.loadScene(name);
-  } else if (command == "frames") {
-    const long long count = whole("a number of frames", 0, kMostFrames);
-    noMoreWords();
-    for (long long i = 0; i < count; ++i) frame();
-  } else if (command == "dt") {
-    const double frameTime = decimal("seconds", kShortestFrame, kLongestFrame);
-    noMoreWords();
-    dt_ = static_cast<float>(frameTime);
-  } else if (command == "wait" || command == "realtime") {
-    const double waited = decimal("seconds", 0.0, kMostFrames * kLongestFrame);
-    noMoreWords();
-    const double frames = std::ceil(waited / dt_ - 1e-6);
-    if (frames > kMostFrames) {
-      throw std::runtime_error(command + ": " + std::to_string(waited) + " s are more than " +
-                               std::to_string(kMostFrames) + " frames of " + std::to_string(dt_) +
-                               " s");
-    }
-    const long long count = static_cast<long long>(frames);
-    if (command == "wait") {
-      for (long long i = 0; i < count; ++i) frame();
-    } else {
-      // Frames paced by the clock, as in the window, so that transfers to and from the cloud
-      // bucket (which run in real time) can end while the game plays.
-      const auto begin = std::chrono::steady_clock::now();
-      for (long long i = 0; i < count; ++i) {
-        frame();
-        std::this_thread::sleep_until(
-            begin + std::chrono::duration<double>(static_cast<double>(i + 1) * dt_));
-      }
-    }
-  } else if (command == "key" || command == "keydown" || command == "keyup") {
-    ensureStarted();
-    const std::string name = word("a key");
-    noMoreWords();
-    static const std::map<std::string, platform::Key> keys = {{"up", platform::Key::Up},
-                                                              {"down", platform::Key::Down},
-                                                              {"left", platform::Key::Left},
-                                                              {"right", platform::Key::Right},
-                                                              {"escape", platform::Key::Escape}};
-    const auto key = keys.find(name);
-    if (key == keys.end()) throw std::runtime_error("unknown key '" + name + "'");
-    if (command == "keydown") {
-      engine.input().queueKeyDown(key->second);
-    } else if (command == "keyup") {
-      engine.input().queueKeyUp(key->second);
-    } else {
-      engine.input().queueKeyTap(key->second);  // down for one frame, then up
-    }
-  } else if (command == "press" || command == "release" || command == "click") {
-    ensureStarted();
-    const std::string alias = word("a button");
-    noMoreWords();
-    const auto multi = kMultiTapAliases.find(alias);
-    const std::vector<std::string> ids =
-        multi != kMultiTapAliases.end() ? multi->second : std::vector<std::string>{alias};
-    bool known = false;
-    for (const std::string& id : ids) {
-      for (platform::Button* button : buttonsWithId(engine, id)) {
-        known = true;
-        if (command == "press") {
-          button->press();
-        } else if (command == "release") {
-          button->release();
-        } else {
-          button->click();
-        }
-      }
-    }
-    // A button that the scene does not have is like one that is not shown: nothing happens.
-    if (!known) game_.services().log("(driver) no button '" + alias + "' in this scene");
-  } else if (command == "touch") {
-    ensureStarted();
-    std::string phase;
-    words >> phase;
-    if (phase != "down" && phase != "move" && phase != "up") {
-      throw std::runtime_error("touch down|move|up X Y [FINGER]");
-    }
-    // Anywhere on the canvas or well off it, as a finger that slides out may be.
-    constexpr double kFarOff = 100000.0;
-    const float x = static_cast<float>(decimal("a canvas x", -kFarOff, kFarOff));
-    const float y = static_cast<float>(decimal("a canvas y", -kFarOff, kFarOff));
-    std::int64_t finger = 0;
-    if (std::string more; words >> more) {
-      finger = wholeNumber(more, 0, std::numeric_limits<std::int32_t>::max(), "touch: a finger");
-    }
-    noMoreWords();
-    const platform::PointerRouter::PointerId pointer{1, finger};
-    if (phase == "down") {
-      pointers_.down(pointer, x, y);
-    } else if (phase == "move") {
-      pointers_.move(pointer, x, y);
-    } else {
-      pointers_.up(pointer, x, y);
-    }
-  } else if (command == "canvas") {
-    ensureStarted();
-    const float width = static_cast<float>(whole("a width", 100, 8192));
-    const float height = static_cast<float>(whole("a height", 100, 8192));
-    noMoreWords();
-    engine.setCanvas({width, height});
-  } else if (command == "text") {
-    ensureStarted();
-    std::string name;
-    if (!(words >> name)) throw std::runtime_error("text needs a field name");
-    const std::string value = rest();
-    for (GameObject* object : engine.objects()) {
-      auto* field = object->getComponent<platform::TextField>();
-      if (field && field->id == name && object->activeInHierarchy()) field->setText(value);
-    }
-  } else if (command == "internet") {
-    const std::string state = rest();
-    if (state != "on" && state != "off") throw std::runtime_error("internet on|off");
-    game_.services().setInternetReachable(state == "on");
-  } else if (command == "dump") {
-    noMoreWords();
-    ensureStarted();
-    out << dump() << "\n";
-    out.flush();
-  } else {
-    throw std::runtime_error("unknown command '" + command + "'");
+  const auto command = kCommands.find(words.command());
+  if (command == kCommands.end()) {
+    throw std::runtime_error("unknown command '" + words.command() + "'");
   }
+  (this->*command->second)(words, out);
+}
+
+void ScriptDriver::setSettings(CommandWords& words, std::ostream&) {
+  while (const auto pair = words.optionalWord()) {
+    const std::size_t equals = pair->find('=');
+    if (equals == std::string::npos || equals == 0) {
+      throw std::runtime_error("settings expects KEY=VALUE, got '" + *pair + "'");
+    }
+    const std::string key = pair->substr(0, equals), value = pair->substr(equals + 1);
+    const std::string what = "settings: the value of " + key;
+    if (value.find('.') != std::string::npos) {
+      constexpr double kLargestFloat = std::numeric_limits<float>::max();
+      game_.settings().setFloat(
+          key, static_cast<float>(decimalNumber(value, -kLargestFloat, kLargestFloat, what)));
+    } else {
+      game_.settings().setInt(
+          key, static_cast<int>(wholeNumber(value, kIntLowest, kIntHighest, what)));
+    }
+  }
+}
+
+void ScriptDriver::seedRandom(CommandWords& words, std::ostream&) {
+  const auto seed = words.whole("a seed", 0, std::numeric_limits<std::uint32_t>::max());
+  words.noMoreWords();
+  game_.services().seed(static_cast<unsigned>(seed));
+}
+
+void ScriptDriver::loadLevelFile(CommandWords& words, std::ostream&) {
+  const std::string file = words.word("a file");
+  int index = 0;
+  if (const auto level = words.optionalWord()) {
+    index = static_cast<int>(wholeNumber(*level, 0, kIntHighest, "levelfile: the level"));
+  }
+  words.noMoreWords();
+  // A file that cannot be read at all is a mistake in the script; one that reads but is no
+  // valid level is loaded as the game loads it (the level is not offered, the log says why).
+  const auto error = game_.levels().loadFile(index, file, game_.services());
+  if (error && error->line <= 0) throw std::runtime_error(error->text());
+}
+
+void ScriptDriver::startGame(CommandWords& words, std::ostream&) {
+  words.noMoreWords();
+  ensureStarted();
+}
+
+void ScriptDriver::playLevel(CommandWords& words, std::ostream&) {
+  const int level = static_cast<int>(words.whole("a level number", kIntLowest, kIntHighest));
+  words.noMoreWords();
+  ensureStarted();
+  game_.settings().setInt(game::kLevelKey, level);
+  game_.settings().setInt(game::kVsModeKey, 0);
+  game_.engine().loadScene(game::kGameplayScene);
+}
+
+void ScriptDriver::loadScene(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  const std::string name = words.rest();
+  if (!game_.engine().hasScene(name)) throw std::runtime_error("no scene named '" + name + "'");
+  game_.engine().loadScene(name);
+}
+
+void ScriptDriver::playFrames(CommandWords& words, std::ostream&) {
+  const long long count = words.whole("a number of frames", 0, kMostFrames);
+  words.noMoreWords();
+  for (long long i = 0; i < count; ++i) frame();
+}
+
+void ScriptDriver::setFrameTime(CommandWords& words, std::ostream&) {
+  const double frameTime = words.decimal("seconds", kShortestFrame, kLongestFrame);
+  words.noMoreWords();
+  dt_ = static_cast<float>(frameTime);
+}
+
+void ScriptDriver::wait(CommandWords& words, std::ostream&) {
+  const long long count = framesToWait(words, dt_);
+  for (long long i = 0; i < count; ++i) frame();
+}
+
+void ScriptDriver::waitInRealTime(CommandWords& words, std::ostream&) {
+  const long long count = framesToWait(words, dt_);
+  // Frames paced by the clock, as in the window, so that transfers to and from the cloud
+  // bucket (which run in real time) can end while the game plays.
+  const auto begin = std::chrono::steady_clock::now();
+  for (long long i = 0; i < count; ++i) {
+    frame();
+    std::this_thread::sleep_until(begin +
+                                  std::chrono::duration<double>(static_cast<double>(i + 1) * dt_));
+  }
+}
+
+void ScriptDriver::tapKey(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  game_.engine().input().queueKeyTap(keyNamed(words));  // down for one frame, then up
+}
+
+void ScriptDriver::holdKey(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  game_.engine().input().queueKeyDown(keyNamed(words));
+}
+
+void ScriptDriver::letGoKey(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  game_.engine().input().queueKeyUp(keyNamed(words));
+}
+
+void ScriptDriver::pressButton(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  onButtonsNamed(game_, buttonName(words), [](platform::Button& button) { button.press(); });
+}
+
+void ScriptDriver::releaseButton(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  onButtonsNamed(game_, buttonName(words), [](platform::Button& button) { button.release(); });
+}
+
+void ScriptDriver::clickButton(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  onButtonsNamed(game_, buttonName(words), [](platform::Button& button) { button.click(); });
+}
+
+void ScriptDriver::touch(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  const std::string phase = words.optionalWord().value_or("");
+  if (phase != "down" && phase != "move" && phase != "up") {
+    throw std::runtime_error("touch down|move|up X Y [FINGER]");
+  }
+  // Anywhere on the canvas or well off it, as a finger that slides out may be.
+  constexpr double kFarOff = 100000.0;
+  const float x = static_cast<float>(words.decimal("a canvas x", -kFarOff, kFarOff));
+  const float y = static_cast<float>(words.decimal("a canvas y", -kFarOff, kFarOff));
+  std::int64_t finger = 0;
+  if (const auto more = words.optionalWord()) {
+    finger = wholeNumber(*more, 0, std::numeric_limits<std::int32_t>::max(), "touch: a finger");
+  }
+  words.noMoreWords();
+  const platform::PointerRouter::PointerId pointer{1, finger};
+  if (phase == "down") {
+    pointers_.down(pointer, x, y);
+  } else if (phase == "move") {
+    pointers_.move(pointer, x, y);
+  } else {
+    pointers_.up(pointer, x, y);
+  }
+}
+
+void ScriptDriver::resizeCanvas(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  const float width = static_cast<float>(words.whole("a width", 100, 8192));
+  const float height = static_cast<float>(words.whole("a height", 100, 8192));
+  words.noMoreWords();
+  game_.engine().setCanvas({width, height});
+}
+
+void ScriptDriver::typeText(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  const std::string name = words.word("a field name");
+  const std::string value = words.rest();
+  for (GameObject* object : game_.engine().objects()) {
+    auto* field = object->getComponent<platform::TextField>();
+    if (field && field->id == name && object->activeInHierarchy()) field->setText(value);
+  }
+}
+
+void ScriptDriver::switchInternet(CommandWords& words, std::ostream&) {
+  const std::string state = words.rest();
+  if (state != "on" && state != "off") throw std::runtime_error("internet on|off");
+  game_.services().setInternetReachable(state == "on");
+}
+
+void ScriptDriver::printDump(CommandWords& words, std::ostream& out) {
+  words.noMoreWords();
+  ensureStarted();
+  out << dump() << "\n";
+  out.flush();
 }
 
 std::string ScriptDriver::dump() {
@@ -368,189 +645,20 @@ std::string ScriptDriver::dump() {
   state["scene"] = engine.sceneName();
   state["frame"] = engine.frameCount();
   state["time"] = engine.time();
-
-  json settings = json::object();
-  for (const auto& [key, value] : game_.settings().all()) {
-    settings[key] = std::visit([](const auto& held) { return json(held); }, value);
-  }
-  state["settings"] = settings;
-
-  game::GameManager* level = engine.findObjectOfType<game::GameManager>();
-  if (level) {
-    json fields = {{"no", level->no},
-                   {"countStep", level->countStep},
-                   {"count", level->count},
-                   {"timercheck", level->timercheck},
-                   {"stopTimer", level->stopTimer},
-                   {"onePlayer", level->onePlayer},
-                   {"twoPlayer", level->twoPlayer},
-                   {"threePlayer", level->threePlayer},
-                   {"fourPlayer", level->fourPlayer},
-                   {"active1st", level->active1st},
-                   {"active2nd", level->active2nd},
-                   {"active3rd", level->active3rd},
-                   {"active4th", level->active4th},
-                   {"noChange", level->noChange},
-                   {"noChange1", level->noChange1},
-                   {"noChange2", level->noChange2}};
-    fields["texts"] = {{"step", shownText(level->step)},
-                       {"timer", shownText(level->timer)},
-                       {"vsstep", shownText(level->vsstep)},
-                       {"vstimer", shownText(level->vstimer)},
-                       {"vsseries", shownText(level->vsseries)},
-                       {"finishTitle", shownText(level->finishTitle)},
-                       {"finishFigures", shownText(level->finishFigures)}};
-    state["level"] = fields;
-  } else {
-    state["level"] = nullptr;
-  }
-
-  json panels = json::object();
-  json buttons = json::object();
-  for (GameObject* object : engine.objects()) {
-    if (object->getComponent<platform::Panel>())
-      panels[object->name()] = object->activeInHierarchy();
-    if (auto* button = object->getComponent<platform::Button>()) {
-      json& entry = buttons[button->id] = {{"shown", object->activeInHierarchy()},
-                                           {"interactable", button->interactable},
-                                           {"label", button->label}};
-      // Where a finger would tap it, in the canvas's logical pixels (scripts that drive a real
-      // window find the button there).
-      if (const auto* rect = object->getComponent<platform::UiRect>())
-        entry["box"] = {rect->x, rect->y, rect->w, rect->h};
-    }
-  }
-  state["panels"] = panels;
+  state["settings"] = settingsState(game_.settings());
+  state["level"] = levelState(engine);
+  state["panels"] = panelsState(engine);
   // The board's area, where a swipe walks the steered figure (in a level only).
-  const GameObject* board = engine.find("Board");
-  const auto* boardRect = board != nullptr ? board->getComponent<platform::UiRect>() : nullptr;
-  if (boardRect != nullptr)
-    state["board"] = {boardRect->x, boardRect->y, boardRect->w, boardRect->h};
-  state["buttons"] = buttons;
-
-  json figures = json::array();
-  for (game::Move* move : engine.findAllOfType<game::Move>()) {
-    GameObject& figure = move->gameObject();
-    const auto* animator = figure.getComponent<platform::Animator>();
-    figures.push_back({{"name", figure.name()},
-                       {"tag", figure.tag()},
-                       {"active", figure.activeSelf()},
-                       {"position", vec(figure.position())},
-                       {"destination", vec(move->destination)},
-                       {"Direction", animator ? animator->getInteger("Direction") : 4},
-                       {"finish", move->finish},
-                       {"speed", move->speed}});
-  }
-  state["figures"] = figures;
-
-  if (game::MainManager* menu = engine.findObjectOfType<game::MainManager>()) {
-    state["menu"] = {
-        {"no", menu->typedLevel()},
-        {"vsMode", menu->vsMode},
-        {"musicOffBool", menu->musicOffBool},
-        {"musicOff", menu->musicOff && menu->musicOff->activeInHierarchy()},
-        {"recordBreakText", shownText(menu->recordBreakText)},
-        {"levelHint", menu->levelHint && menu->levelHint->gameObject().activeInHierarchy()
-                          ? menu->levelHint->text
-                          : std::string()},
-        {"Break", menu->notification && menu->notification->getBool("Break")}};
-  } else {
-    state["menu"] = nullptr;
-  }
-
-  if (game::versus* series = game::versus::_versus) {
-    json versusState = {{"turns", series->turns},
-                        {"combinations", series->combinations},
-                        {"levelLoad", series->levelLoad},
-                        {"lineNO", series->lineNO},
-                        {"steps", series->steps},
-                        {"timer", series->timer},
-                        {"win", series->win},
-                        {"levelsNo", series->levelsNo},
-                        {"textArray", series->textArray.size()},
-                        {"recordSteps", shownText(textOf(series->recordSteps))},
-                        {"recordTime", shownText(textOf(series->recordTime))}};
-    // The record arrays by their names in the game: combination3, best3, steps3, time3, ...
-    const char* const lengths[4] = {"3", "5", "7", "9"};
-    const game::RecordTables tables = series->recordTables();
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-      versusState[std::string("combination") + lengths[i]] = *tables[i].combination;
-      versusState[std::string("best") + lengths[i]] = *tables[i].best;
-      versusState[std::string("steps") + lengths[i]] = *tables[i].steps;
-      versusState[std::string("time") + lengths[i]] = *tables[i].time;
-    }
-    GameObject* message = series->downloadText.get();
-    versusState["downloadText"] = {{"shown", message && message->activeInHierarchy()},
-                                   {"text", shownText(textOf(series->downloadText))}};
-    state["versus"] = versusState;
-  } else {
-    state["versus"] = nullptr;
-  }
-
-  game::Undo* undo = nullptr;
-  if (GameObject* grid = engine.find(game::kPuzzleGrid)) undo = grid->getComponent<game::Undo>();
-  if (undo) {
-    json snapshots = json::array();
-    for (const game::objectValues& snapshot : undo->snapshots()) {
-      snapshots.push_back(snapshotJson(snapshot));
-    }
-    state["undo"] = {{"stackSize", undo->stackSize}, {"snapshots", snapshots}};
-
-    json boxes = json::array();
-    for (GameObject* box : undo->pushBox) {
-      const auto* block = box->getComponent<game::Block>();
-      const auto* collider = box->getComponent<platform::BoxCollider2D>();
-      GameObject* look = box->child(0);
-      const auto* sprite = look ? look->getComponent<platform::Sprite>() : nullptr;
-      GameObject* animation = look ? look->child(0) : nullptr;
-      const auto* animator = animation ? animation->getComponent<platform::Animator>() : nullptr;
-      const auto footprint = block ? game::footprintOf(*block) : std::nullopt;
-      boxes.push_back(
-          {{"name", box->name()},
-           {"footprint", footprint ? std::string(game::footprintInfo(*footprint).name) : ""},
-           {"position", vec(box->position())},
-           {"destination", block ? vec(block->destination) : json(nullptr)},
-           {"collider", collider && collider->enabled()},
-           {"sortingOrder", sprite ? sprite->sortingOrder : 0},
-           {"colour", sprite ? colour(sprite->colour) : json(nullptr)},
-           {"Turn", animator && animator->getBool("Turn")}});
-    }
-    state["boxes"] = boxes;
-    json water = json::array();
-    for (GameObject* cell : undo->water) {
-      const auto* collider = cell->getComponent<platform::BoxCollider2D>();
-      water.push_back({{"position", vec(cell->position())},
-                       {"active", cell->activeSelf()},
-                       {"trigger", collider && collider->isTrigger()}});
-    }
-    state["water"] = water;
-    json hurdles = json::array();
-    for (GameObject* root : undo->rotatingHurdles) {
-      json faces = json::array();
-      std::string shape;
-      for (GameObject* child : root->children()) {
-        const auto* face = child->getComponent<game::MoveParent>();
-        if (!face) continue;
-        if (shape.empty()) shape = shapeName(*face);
-        faces.push_back({{"tag", child->tag()},
-                         {"orientation", orientationName(*face)},
-                         {"onWater", face->onWater},
-                         {"doubleJumpCheck", face->doubleJumpCheck}});
-      }
-      hurdles.push_back({{"name", root->name()},
-                         {"position", vec(root->position())},
-                         {"shape", shape},
-                         {"rotation", root->rotation()},
-                         {"faces", faces}});
-    }
-    state["hurdles"] = hurdles;
-  } else {
-    state["undo"] = nullptr;
-    state["boxes"] = json::array();
-    state["water"] = json::array();
-    state["hurdles"] = json::array();
-  }
-
+  if (auto board = boardArea(engine)) state["board"] = *board;
+  state["buttons"] = buttonsState(engine);
+  state["figures"] = figuresState(engine);
+  state["menu"] = menuState(engine);
+  state["versus"] = versusState();
+  const game::Undo* undo = undoOf(engine);
+  state["undo"] = undoState(undo);
+  state["boxes"] = boxesState(undo);
+  state["water"] = waterState(undo);
+  state["hurdles"] = hurdlesState(undo);
   state["log"] = game_.services().takeLogLines();
   // Names, keys and log lines may hold any bytes a script or a file gave them; bytes that are
   // not UTF-8 come out as U+FFFD rather than failing every later dump.

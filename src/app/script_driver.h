@@ -18,6 +18,8 @@
 
 namespace app {
 
+class CommandWords;
+
 class ScriptDriver {
  public:
   // What a script may ask for: at most this many frames a command, and frame times that a real
@@ -46,6 +48,48 @@ class ScriptDriver {
 
  private:
   void ensureStarted();
+
+  // The commands, one each (execute finds them by name in its table). Each reads its own words
+  // and carries itself out; only `dump` writes to `out`.
+  // settings KEY=VALUE ...: stores each value, a decimal where it has a point.
+  void setSettings(CommandWords& words, std::ostream& out);
+  // seed N: the seed of the game's random numbers.
+  void seedRandom(CommandWords& words, std::ostream& out);
+  // levelfile FILE [N]: reads a level file in place of level N.
+  void loadLevelFile(CommandWords& words, std::ostream& out);
+  // start: starts the game where it has not started yet.
+  void startGame(CommandWords& words, std::ostream& out);
+  // level N: plays level N alone.
+  void playLevel(CommandWords& words, std::ostream& out);
+  // scene NAME: loads the scene of that name.
+  void loadScene(CommandWords& words, std::ostream& out);
+  // frames N: plays N frames.
+  void playFrames(CommandWords& words, std::ostream& out);
+  // dt SECONDS: the frame time of the frames that follow.
+  void setFrameTime(CommandWords& words, std::ostream& out);
+  // wait SECONDS: plays the frames of that much game time, as fast as they run.
+  void wait(CommandWords& words, std::ostream& out);
+  // realtime SECONDS: plays them paced by the clock.
+  void waitInRealTime(CommandWords& words, std::ostream& out);
+  // key NAME: a key pressed for one frame; keydown and keyup hold it and let it go.
+  void tapKey(CommandWords& words, std::ostream& out);
+  void holdKey(CommandWords& words, std::ostream& out);
+  void letGoKey(CommandWords& words, std::ostream& out);
+  // press NAME, release NAME, click NAME: a button held, let go, or tapped.
+  void pressButton(CommandWords& words, std::ostream& out);
+  void releaseButton(CommandWords& words, std::ostream& out);
+  void clickButton(CommandWords& words, std::ostream& out);
+  // touch down|move|up X Y [FINGER]: a finger on the canvas.
+  void touch(CommandWords& words, std::ostream& out);
+  // canvas WIDTH HEIGHT: the canvas's size in logical pixels.
+  void resizeCanvas(CommandWords& words, std::ostream& out);
+  // text NAME VALUE: types the rest of the line into the shown text field NAME.
+  void typeText(CommandWords& words, std::ostream& out);
+  // internet on|off: whether the cloud bucket can be reached.
+  void switchInternet(CommandWords& words, std::ostream& out);
+  // dump: prints the state as one JSON line.
+  void printDump(CommandWords& words, std::ostream& out);
+
   GameApp& game_;
   // Fingers on the canvas, as the window's touches and mouse reach it.
   platform::PointerRouter pointers_;

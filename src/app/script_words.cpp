@@ -86,4 +86,42 @@ double decimalNumber(std::string_view word, double least, double most, const std
   return value;
 }
 
+CommandWords::CommandWords(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  words_.str(line);
+  words_ >> command_;
+}
+
+std::string CommandWords::word(const char* what) {
+  std::string next;
+  if (!(words_ >> next)) throw std::runtime_error(command_ + " needs " + what);
+  return next;
+}
+
+std::optional<std::string> CommandWords::optionalWord() {
+  if (std::string next; words_ >> next) return next;
+  return std::nullopt;
+}
+
+long long CommandWords::whole(const char* what, long long least, long long most) {
+  return wholeNumber(word(what), least, most, command_ + ": " + what);
+}
+
+double CommandWords::decimal(const char* what, double least, double most) {
+  return decimalNumber(word(what), least, most, command_ + ": " + what);
+}
+
+std::string CommandWords::rest() {
+  std::string remainder;
+  std::getline(words_, remainder);
+  const std::size_t first = remainder.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : remainder.substr(first);
+}
+
+void CommandWords::noMoreWords() {
+  if (const auto extra = optionalWord()) {
+    throw std::runtime_error(command_ + " takes no more words, got '" + *extra + "'");
+  }
+}
+
 }  // namespace app
