@@ -16,6 +16,7 @@
 #include "app/solution_replay.h"
 #include "scenes/level_file.h"
 #include "scenes/level_library.h"
+#include "solver/report.h"
 #include "solver/solver.h"
 
 namespace {
@@ -25,6 +26,8 @@ struct Options {
   bool trace = false;
   bool replay = false;
   bool alone = false;
+  bool report = false;
+  bool table = false;
   std::size_t limit = 0;
   int number = -1;
   std::vector<std::string> files;
@@ -34,6 +37,7 @@ void usage() {
   std::cout
       << "usage: turnstile-solve [--write] [--replay] [--trace] [--alone] [--limit N]\n"
          "                       [--number N] LEVEL-FILE...\n"
+         "       turnstile-solve --report [--table] [--number N] LEVEL-FILE...\n"
          "Finds the fewest steps that finish each level (a breadth-first search over its\n"
          "states) and prints the par, the states explored, the time and the solution.\n"
          "  --write   writes 'solution:' and 'par:' into the file's header\n"
@@ -43,7 +47,13 @@ void usage() {
          "  --alone   for levels with several figures: whether each figure could leave on its\n"
          "            own while the others stand where they started\n"
          "  --limit N gives up after N states\n"
-         "  --number N reads the file as level N (default: the NN of level-NN.txt)\n";
+         "  --number N reads the file as level N (default: the NN of level-NN.txt)\n"
+         "  --report  instead: par, states, dead-end share (reachable states from which the\n"
+         "            level cannot be finished), walking share (plain steps of the least\n"
+         "            walking shortest solution) and whether each box and turnstile is needed\n"
+         "            (the level is longer or unsolvable with it fixed in place), then the\n"
+         "            same as one line beginning 'report ' for grep\n"
+         "  --table   with --report: one row of the table in levels/README.md per level\n";
 }
 
 int levelNumberOf(const std::string& path) {
@@ -104,6 +114,27 @@ std::string withSolution(const std::string& text, const std::string& solution, i
   return out;
 }
 
+// The level report, for people and as a line for machines; fails when the level has no solution.
+int reportFile(const std::string& path, int number, const game::LevelDefinition& level,
+               bool table) {
+  solver::LevelReport report;
+  try {
+    report = solver::reportLevel(level);
+  } catch (const std::exception& problem) {
+    std::cerr << problem.what() << "\n";
+    return 1;
+  }
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (table) {
+    std::cout << solver::reportRow(number, level.title, report);
+    return report.solved ? 0 : 1;
+  }
+  std::cout << solver::reportText(name, report) << "  " << std::fixed << std::setprecision(2)
+            << report.seconds << " s\n"
+            << solver::reportLine(name, number, report);
+  return report.solved ? 0 : 1;
+}
+
 int solveFile(const std::string& path, const Options& options) {
   const int number = options.number >= 0 ? options.number : levelNumberOf(path);
   const std::string text = readFile(path);
@@ -120,6 +151,7 @@ int solveFile(const std::string& path, const Options& options) {
     std::cerr << problem.what() << "\n";
     return 1;
   }
+  if (options.report) return reportFile(path, number, level, options.table);
   solver::SearchOptions search;
   search.stateLimit = options.limit;
   const solver::SearchResult result = solver::solveWithFewestChanges(*model, search);
@@ -255,6 +287,10 @@ int main(int argc, char** argv) {
       options.replay = true;
     } else if (argument == "--alone") {
       options.alone = true;
+    } else if (argument == "--report") {
+      options.report = true;
+    } else if (argument == "--table") {
+      options.table = true;
     } else if ((argument == "--limit" || argument == "--number") && i + 1 < argc) {
       const long value = std::strtol(argv[++i], nullptr, 10);
       if (value < 0) {
