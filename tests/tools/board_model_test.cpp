@@ -10,17 +10,13 @@
 
 #include "boxes/footprint.h"
 #include "solver/solver.h"
+#include "support/inline_level.h"
 
 namespace solver {
 namespace {
 
 game::LevelDefinition parsed(const std::string& text, int number = 0) {
-  game::LevelParseResult result = game::parseLevel(text, "fixture", number);
-  if (auto* error = std::get_if<game::LevelError>(&result)) {
-    ADD_FAILURE() << error->text();
-    return {};
-  }
-  return std::get<game::LevelDefinition>(result);
+  return testing_support::inlineLevel(text, number);
 }
 
 Step stepOf(char letter) {
