@@ -19,7 +19,11 @@
 //    cell must be empty or water of any kind, and only a single carry may follow. A box in a
 //    probed cell stops the turn even where it lies partly over water: the turn's probes see
 //    what stands over the water. The figure is carried into the arm's old cell, or two cells on
-//    when another arm turns into that cell.
+//    when another arm turns into that cell. In a level designer's words: an arm turns only where
+//    it has room to sweep (the corner between each arm's old and new cell, and every cell an arm
+//    comes to rest in that none of its own arms leaves, hold nothing but floor or open water: no
+//    wall, exit, pivot, other arm, box or other figure), and it carries the pushing figure one
+//    cell, or two with an arm behind it.
 //  - Every accepted step, push, turn and step into the exit counts one; the change button
 //    counts nothing. Undo never shortens a solution: it puts back exactly the board of before the
 //    push it takes back, with more steps counted, so the search leaves it out.
