@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The web compiler comes before the first configure: the toolchain file is emscripten's own.
-tools/install-deps.sh emscripten dpkg-dev tcl ninja-build >&2
+tools/install-deps.sh --web >&2
 # The size of the page matters more on a phone than the last bit of speed.
 # TURNSTILE_WERROR=ON (the browser test's) makes warnings errors; unset, the cache keeps its choice.
 cmake -S . -B build-web -DTURNSTILE_WEB=ON -DCMAKE_BUILD_TYPE=MinSizeRel \

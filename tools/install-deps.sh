@@ -2,8 +2,28 @@
 # Installs the Debian packages that building, playing and testing Turnstile need, when missing.
 # The Ceph packages of the local S3 server (tools/s3-server.sh) come last: where they cannot be
 # had, the game still builds and the tests that need the server say that they were skipped.
-#   tools/install-deps.sh [PACKAGE...]   the packages named are installed too (the web build's)
+#   tools/install-deps.sh [--web] [--browser-test] [PACKAGE...]
+#     --web           the web build's too: Debian's emscripten, the host tools its libraries'
+#                     build uses (tools/build-web-deps.sh), and python3 for the page's server
+#                     (tools/serve-web.py)
+#     --browser-test  the browser test's too (tools/web-test.sh): chromium (unless
+#                     $TURNSTILE_CHROMIUM names another browser), and Node.js with npm where no
+#                     npm is on PATH
+#     PACKAGE...      the packages named are installed too
 set -euo pipefail
+
+extra=()
+for argument in "$@"; do
+  case "$argument" in
+    --web) extra+=(emscripten dpkg-dev tcl ninja-build python3) ;;
+    --browser-test)
+      [[ -n "${TURNSTILE_CHROMIUM:-}" ]] || extra+=(chromium)
+      # A Node.js from elsewhere (nodesource's, say) brings its own npm; Debian's is a package.
+      command -v npm > /dev/null || extra+=(nodejs npm)
+      ;;
+    *) extra+=("$argument") ;;
+  esac
+done
 
 packages=(
   build-essential cmake pkg-config
@@ -11,7 +31,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl curl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  "$@"
+  "${extra[@]}"
 )
 server_packages=(radosgw ceph-mon ceph-osd)
 

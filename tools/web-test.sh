@@ -1,24 +1,13 @@
 #!/usr/bin/env bash
-# The browser test of the web version (tests/web/): builds the page, installs puppeteer-core from
-# the npm registry when missing, and plays the page in headless chromium with a phone's screen.
-# Without a chromium (on PATH, or named by $TURNSTILE_CHROMIUM) it says so and passes: .ci/run
-# installs one, and `apt-get install chromium` does on a developer's machine.
+# The browser test of the web version (tests/web/): installs what it needs (the web build's
+# packages, chromium, Node.js and npm) like every other dependency, builds the page, installs
+# puppeteer-core from the npm registry when missing, and plays the page in headless chromium with
+# a phone's screen. $TURNSTILE_CHROMIUM names another browser to test with instead of Debian's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-browser=${TURNSTILE_CHROMIUM:-}
-if [[ -z "$browser" ]]; then
-  for name in chromium chromium-browser google-chrome; do
-    if command -v "$name" > /dev/null; then
-      browser=$(command -v "$name")
-      break
-    fi
-  done
-fi
-if [[ -z "$browser" ]]; then
-  echo "The browser test is skipped: no chromium here (apt-get install chromium brings one)."
-  exit 0
-fi
+tools/install-deps.sh --web --browser-test >&2
+browser=${TURNSTILE_CHROMIUM:-$(command -v chromium)}
 
 page=$(TURNSTILE_WERROR=ON tools/build-web.sh)
 # What a phone downloads (uncompressed).
@@ -28,7 +17,6 @@ for file in "$page"/*; do
 done
 echo "The page weighs $total bytes ($(ls "$page" | tr '\n' ' '))"
 
-command -v npm > /dev/null || tools/install-deps.sh nodejs npm
 if [[ ! -f tests/web/node_modules/.package-lock.json ||
   tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]]; then
   (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
