@@ -16,6 +16,7 @@
 #include "app/solution_replay.h"
 #include "scenes/level_file.h"
 #include "scenes/level_library.h"
+#include "solver/level_check.h"
 #include "solver/report.h"
 #include "solver/solver.h"
 
@@ -28,6 +29,8 @@ struct Options {
   bool alone = false;
   bool report = false;
   bool table = false;
+  std::string checkFolder;
+  std::string requirements;
   std::size_t limit = 0;
   int number = -1;
   std::vector<std::string> files;
@@ -38,6 +41,7 @@ void usage() {
       << "usage: turnstile-solve [--write] [--replay] [--trace] [--alone] [--limit N]\n"
          "                       [--number N] LEVEL-FILE...\n"
          "       turnstile-solve --report [--table] [--number N] LEVEL-FILE...\n"
+         "       turnstile-solve --check FOLDER [--requirements FILE]\n"
          "Finds the fewest steps that finish each level (a breadth-first search over its\n"
          "states) and prints the par, the states explored, the time and the solution.\n"
          "  --write   writes 'solution:' and 'par:' into the file's header\n"
@@ -53,7 +57,11 @@ void usage() {
          "            walking shortest solution) and whether each box and turnstile is needed\n"
          "            (the level is longer or unsolvable with it fixed in place), then the\n"
          "            same as one line beginning 'report ' for grep\n"
-         "  --table   with --report: one row of the table in levels/README.md per level\n";
+         "  --table   with --report: one row of the table in levels/README.md per level\n"
+         "  --check FOLDER  checks the levels of a folder against the rules of the curve\n"
+         "            (tools/solver/level_check.h) and prints what breaks them; what each\n"
+         "            group must have is read from the 'requires' lines of FOLDER/README.md\n"
+         "            or of --requirements FILE\n";
 }
 
 int levelNumberOf(const std::string& path) {
@@ -270,6 +278,30 @@ int solveFile(const std::string& path, const Options& options) {
   return status;
 }
 
+// The check over a folder: one line a problem, and a failure when there is any.
+int checkFolder(const Options& options) {
+  const std::string file = options.requirements.empty()
+                               ? (std::filesystem::path(options.checkFolder) / "README.md").string()
+                               : options.requirements;
+  std::vector<std::string> problems;
+  std::vector<solver::FeatureRequirement> requirements;
+  if (std::filesystem::exists(file)) {
+    requirements = solver::readRequirements(readFile(file), problems);
+  } else if (!options.requirements.empty()) {
+    std::cerr << file << ": cannot be read\n";
+    return 2;
+  }
+  const std::vector<solver::CheckedLevel> levels =
+      solver::checkFolder(options.checkFolder, requirements, problems);
+  for (const std::string& problem : solver::problemsOf(levels, requirements)) {
+    problems.push_back(problem);
+  }
+  for (const std::string& problem : problems) std::cout << problem << "\n";
+  std::cout << levels.size() << " levels checked, " << requirements.size() << " requirement lines, "
+            << problems.size() << " problems\n";
+  return problems.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -291,6 +323,10 @@ int main(int argc, char** argv) {
       options.report = true;
     } else if (argument == "--table") {
       options.table = true;
+    } else if (argument == "--check" && i + 1 < argc) {
+      options.checkFolder = argv[++i];
+    } else if (argument == "--requirements" && i + 1 < argc) {
+      options.requirements = argv[++i];
     } else if ((argument == "--limit" || argument == "--number") && i + 1 < argc) {
       const long value = std::strtol(argv[++i], nullptr, 10);
       if (value < 0) {
@@ -310,6 +346,7 @@ int main(int argc, char** argv) {
       options.files.push_back(argument);
     }
   }
+  if (!options.checkFolder.empty()) return checkFolder(options);
   if (options.files.empty()) {
     usage();
     return 2;

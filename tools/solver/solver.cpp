@@ -37,6 +37,7 @@ SearchResult solve(const BoardModel& model, const SearchOptions& options) {
     const State state = model.unpack(table.key(current));
     model.successors(state, next, options.onlyFigure);
     for (const Successor& successor : next) {
+      if (options.refuse && options.refuse(state, successor)) continue;
       model.pack(successor.state, key.data());
       const auto move =
           static_cast<std::uint8_t>(successor.figure * 4 + static_cast<int>(successor.step));

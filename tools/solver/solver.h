@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct SearchOptions {
   std::size_t stateLimit = 0;
   // Only this figure moves (the others stand where they are) and the goal is that it leaves.
   int onlyFigure = -1;
+  // When set, the steps for which it answers true are left out (solve() only): whether a level
+  // can be finished in par without some kind of step.
+  std::function<bool(const State& from, const Successor& step)> refuse;
 };
 
 struct SearchResult {
