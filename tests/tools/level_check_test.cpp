@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "scenes/level_library.h"
+#include "store/services.h"
 #include "support/inline_level.h"
 #include "support/playthrough.h"
 
@@ -234,6 +236,26 @@ TEST(ShippedLevelCheck, TheGroupsDesignedToTheRulesHoldToThem) {
     EXPECT_EQ(problemsInFolder(TURNSTILE_LEVELS_DIR, group * 10, group * 10 + 9),
               std::vector<std::string>{});
   }
+}
+
+// The table of levels/README.md is what the report says of the shipped levels today
+// (`build/turnstile-solve --report --table levels/level-*.txt` prints its rows).
+TEST(ShippedLevelCheck, TheReportTableOfTheLevelsReadmeIsCurrent) {
+  std::ifstream in(std::string(TURNSTILE_LEVELS_DIR) + "/README.md");
+  std::string rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("| ") && line.find('%') != std::string::npos) rows += line + "\n";
+  }
+  platform::Services services;
+  services.setEchoToStderr(false);
+  game::LevelLibrary library;
+  library.loadFolder(TURNSTILE_LEVELS_DIR, services);
+  std::string measured;
+  for (int number : library.numbers()) {
+    const game::LevelDefinition& level = *library.definition(number);
+    measured += reportRow(number, level.title, reportLevel(level));
+  }
+  EXPECT_EQ(rows, measured);
 }
 
 // Every shipped level, all rules at once (repeats across groups too). Switched off while group 0
