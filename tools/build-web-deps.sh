@@ -31,7 +31,7 @@ as_root=()
 [[ $(id -u) -ne 0 ]] && as_root=(sudo)
 
 # The compiler and the host tools the builds need (tclsh makes SQLite's single source file).
-tools/install-deps.sh emscripten dpkg-dev tcl ninja-build >&2
+tools/install-deps.sh --web >&2
 
 # One build at a time: a second caller waits for the first and then finds the folder complete.
 mkdir -p "$(dirname "$prefix")"
@@ -108,13 +108,26 @@ cmake_build() {
   cmake --install "$work/build-$name" > /dev/null
 }
 
-# SDL without the parts the game never uses on a phone's browser (joysticks and the like).
+# SDL without the parts the game never uses on a phone's browser (joysticks and the like), with
+# its own small character set conversion rather than the C library's iconv, whose tables for
+# Chinese, Japanese and Korean encodings weighed 110 kB of the page, and without the YUV video
+# formats, the run-length encoded surfaces and the blitters of palette surfaces (the game draws
+# none; the software renderer stays, for a browser without WebGL).
 cmake_build sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
-  -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_DISKAUDIO=OFF -DSDL_CCACHE=OFF
+  -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_DISKAUDIO=OFF -DSDL_CCACHE=OFF -DSDL_SYSTEM_ICONV=OFF \
+  "-DCMAKE_C_FLAGS=-DSDL_HAVE_YUV=0 -DSDL_HAVE_RLE=0 -DSDL_HAVE_BLIT_0=0 -DSDL_HAVE_BLIT_1=0"
 
-# freetype with no compressed or coloured fonts: the game's fonts are plain TrueType.
-cmake_build freetype "$(source_dir freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+# freetype with no compressed or coloured fonts, and of its modules only the TrueType driver and
+# the smooth renderer: the game's fonts are plain TrueType, drawn blended (anti-aliased). The
+# module list is freetype's own place for that choice.
+freetype_source=$(source_dir freetype)
+cat > "$freetype_source/include/freetype/config/ftmodule.h" << 'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
+cmake_build freetype "$freetype_source" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 
 cmake_build sdl2-ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF \
@@ -135,8 +148,9 @@ cmake_build sdl2-image "$(source_dir libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF \
   -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
   -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON "${image_formats[@]}"
 
-# SQLite: its single source file is made on the host (with tclsh), then compiled for the browser
-# without threads or extension loading.
+# SQLite: its single source file is made on the host (with tclsh), then compiled for the browser,
+# for size, without threads, extension loading or the parts the settings store never asks for
+# (JSON, UTF-16, shared caches and the like; only options that leave the parser as it is).
 say "building sqlite"
 sqlite_source=$(source_dir sqlite3)
 (cd "$sqlite_source" && ./configure --disable-tcl > "$work/sqlite-configure.log" 2>&1 &&
@@ -144,8 +158,11 @@ sqlite_source=$(source_dir sqlite3)
   tail -n 40 "$work/sqlite-configure.log" "$work/sqlite-amalgamation.log" >&2
   exit 1
 }
-emcc -Os -c "$sqlite_source/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 \
-  -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED
+emcc -Oz -c "$sqlite_source/sqlite3.c" -o "$work/sqlite3.o" -DSQLITE_THREADSAFE=0 \
+  -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 -DSQLITE_OMIT_DEPRECATED \
+  -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK \
+  -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_COMPLETE -DSQLITE_OMIT_DECLTYPE -DSQLITE_OMIT_GET_TABLE \
+  -DSQLITE_OMIT_TCL_VARIABLE -DSQLITE_OMIT_INTROSPECTION_PRAGMAS -DSQLITE_UNTESTABLE -DSQLITE_DQS=0
 emar rcs "$stage/lib/libsqlite3.a" "$work/sqlite3.o"
 cp "$sqlite_source/sqlite3.h" "$sqlite_source/sqlite3ext.h" "$stage/include/"
 

@@ -4,8 +4,10 @@
 # had, the game still builds and the tests that need the server say that they were skipped.
 #   tools/install-deps.sh [--web] [--browser-test] [PACKAGE...]
 #     --web           the web build's too: Debian's emscripten, the host tools its libraries'
-#                     build uses (tools/build-web-deps.sh), and python3 for the page's server
-#                     (tools/serve-web.py)
+#                     build uses (tools/build-web-deps.sh), Pillow that cuts the page's icons
+#                     out of the game's picture, and python3 for the page's server
+#                     (tools/serve-web.py); fonttools, which cuts its fonts, is always installed
+#                     for the test of that
 #     --browser-test  the browser test's too (tools/web-test.sh): chromium (unless
 #                     $TURNSTILE_CHROMIUM names another browser), and Node.js with npm where no
 #                     npm is on PATH
@@ -15,7 +17,7 @@ set -euo pipefail
 extra=()
 for argument in "$@"; do
   case "$argument" in
-    --web) extra+=(emscripten dpkg-dev tcl ninja-build python3) ;;
+    --web) extra+=(emscripten dpkg-dev tcl ninja-build python3-pil python3) ;;
     --browser-test)
       [[ -n "${TURNSTILE_CHROMIUM:-}" ]] || extra+=(chromium)
       # A Node.js from elsewhere (nodesource's, say) brings its own npm; Debian's is a package.
@@ -31,6 +33,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev openssl curl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  fonttools
   "${extra[@]}"
 )
 server_packages=(radosgw ceph-mon ceph-osd)

@@ -34,7 +34,8 @@ failures=0
 check() {
   local entry=$1 package
   : > "$log"
-  (cd "$checkout" && env -u TURNSTILE_CHROMIUM PATH="$fake/bin:$PATH" $entry > "$fake/out" 2>&1) || true
+  (cd "$checkout" && env -u TURNSTILE_CHROMIUM PATH="$fake/bin:$PATH" $entry > "$fake/out" 2>&1) ||
+    true
   local before_cmake
   before_cmake=$(sed '/^cmake /,$d' "$log")
   if ! grep -q '^cmake ' "$log"; then

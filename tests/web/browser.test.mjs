@@ -6,72 +6,14 @@
 // upright and on its side, and listens to the console all the while. The game's state is read through the page's dump hook, the same JSON as
 // the headless driver's `dump`.
 //
-//   TURNSTILE_WEB_PAGE   the page's folder (default: build-web/web of this checkout)
-//   TURNSTILE_CHROMIUM   the browser (default: chromium, chromium-browser or google-chrome on PATH)
-//   TURNSTILE_WEB_SHOTS  where the screenshots go (default: build-web/browser-test)
+// (The environment it reads: tests/web/support.mjs.)
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdirSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
-
-const checkout = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
-const pageFolder = process.env.TURNSTILE_WEB_PAGE || path.join(checkout, 'build-web/web');
-const shotFolder = process.env.TURNSTILE_WEB_SHOTS || path.join(checkout, 'build-web/browser-test');
-
-// A phone held upright: 390 x 844 CSS pixels at three device pixels each, with a touch screen.
-const phone = {
-  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
-  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
-    'Chrome/156.0.0.0 Mobile Safari/537.36',
-};
-
-function findBrowser() {
-  if (process.env.TURNSTILE_CHROMIUM) return process.env.TURNSTILE_CHROMIUM;
-  for (const folder of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-      const candidate = path.join(folder, name);
-      try {
-        accessSync(candidate, constants.X_OK);
-        return candidate;
-      } catch {
-        // not here
-      }
-    }
-  }
-  throw new Error('no chromium on PATH; set TURNSTILE_CHROMIUM to the browser to test with');
-}
-
-// Starts tools/serve-web.py on a free port and answers the address it prints.
-function servePage() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(checkout, 'tools/serve-web.py'), pageFolder,
-      '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-    let printed = '';
-    server.stdout.on('data', (chunk) => {
-      printed += chunk;
-      const line = printed.split('\n')[0];
-      if (printed.includes('\n')) resolve({ server, address: line.trim() });
-    });
-    server.on('exit', (code) => reject(new Error(`the page server ended (${code})`)));
-    server.on('error', reject);
-  });
-}
-
-const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
-
-// Polls `probe` until it answers something true, and answers that; fails after `seconds`.
-async function waitFor(what, probe, seconds = 10) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const answer = await probe();
-    if (answer) return answer;
-    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
+import {
+  launchBrowser, phone, servePage, shotFolder, sleep, waitFor, winLevel1WithKeys,
+} from './support.mjs';
 
 let server;
 let address;
@@ -114,13 +56,7 @@ function pixelOf(png, x, y) {
 
 before(async () => {
   ({ server, address } = await servePage());
-  const args = ['--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--disable-gpu',
-    // WebGL through the software renderer, asked for by name (there is no graphics card).
-    '--enable-unsafe-swiftshader'];
-  // The sandbox will not start for root (CI); players' browsers keep it.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({ executablePath: findBrowser(), headless: true, args });
+  browser = await launchBrowser();
   page = await browser.newPage();
   page.on('console', (message) => {
     const text = message.text();
@@ -216,21 +152,6 @@ test('a held arrow walks the figure on until it is let go', async () => {
   assert.ok(later.position[0] > start.position[0] + 1, `walked from ${start.position} to ${later.position}`);
 });
 
-// Holds `key` down until `done` holds for the game's state, then lets go; answers that state.
-async function holdKeyUntil(key, what, done) {
-  await page.keyboard.down(key);
-  try {
-    return await waitFor(what, async () => {
-      const state = await dump();
-      return done(state) && state;
-    });
-  } finally {
-    await page.keyboard.up(key);
-  }
-}
-
-const steered = (state) => state.figures.find((figure) => figure.active);
-
 // Puts a finger on the board's middle, slides it `dx`, `dy` CSS pixels and lifts it after
 // `holdMilliseconds`.
 async function swipe(dx, dy, holdMilliseconds) {
@@ -277,13 +198,7 @@ test('a swipe on the board walks the figure its way, a held one on to the wall',
 });
 
 test('held arrow keys walk the figure too, out through the exit of level 1', async () => {
-  // Level 1 is a corridor: right to its end, down two cells and left to the exit.
-  await holdKeyUntil('ArrowRight', 'the end of the corridor', (state) =>
-    steered(state).position[0] === 6 && steered(state).finish);
-  await holdKeyUntil('ArrowDown', 'the lower corridor', (state) =>
-    steered(state).position[1] === 1 && steered(state).finish);
-  const won = await holdKeyUntil('ArrowLeft', 'the level to be won',
-    (state) => state.settings.Finished0 === 1);
+  const won = await winLevel1WithKeys(page);
   assert.ok(won.settings.BestSteps0 >= 12, `best steps: ${won.settings.BestSteps0}`);
   await sleep(300);
   await page.screenshot({ path: path.join(shotFolder, 'won.png') });

@@ -125,3 +125,14 @@ window.turnstile = {
     return context ? context.state : 'none';
   }
 };
+
+// The service worker (service-worker.js, built as sw.js) keeps this build's files for playing
+// without a network. Browsers allow one only in a secure context (https, or this machine's own
+// 127.0.0.1 or localhost); a page opened at a local network address plays without it.
+if ('serviceWorker' in navigator && window.isSecureContext) {
+  window.addEventListener('load', function () {
+    navigator.serviceWorker.register('sw.js').catch(function (error) {
+      console.warn('Turnstile: the page cannot be kept for playing offline (' + error + ')');
+    });
+  });
+}
