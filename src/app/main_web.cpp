@@ -221,7 +221,9 @@ EMSCRIPTEN_KEEPALIVE const char* turnstile_canvas_size() {
 }
 
 // Hands the data folder to the browser's storage now when it changed; answers whether it did.
+// The page calls it when it is put away, so the game keeps what must survive first.
 EMSCRIPTEN_KEEPALIVE int turnstile_save_now() {
+  if (web != nullptr) web->game->engine().putAway();
   return saveIfChanged() ? 1 : 0;
 }
 

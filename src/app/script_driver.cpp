@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/script_words.h"
+#include "app/solution_replay.h"
 #include "boxes/block.h"
 #include "boxes/footprint.h"
 #include "game/game_manager.h"
+#include "game/saved_game.h"
 #include "game/scene_names.h"
 #include "hurdles/move_parent.h"
 #include "menu/main_manager.h"
@@ -143,6 +145,8 @@ json levelState(platform::Engine& engine) {
   if (!level) return nullptr;
   json fields = {{"no", level->no},
                  {"countStep", level->countStep},
+                 {"moves", level->moves()},
+                 {"replaying", level->replaying()},
                  {"count", level->count},
                  {"timercheck", level->timercheck},
                  {"stopTimer", level->stopTimer},
@@ -456,6 +460,8 @@ void ScriptDriver::execute(const std::string& line, std::ostream& out) {
       {"canvas", &ScriptDriver::resizeCanvas},
       {"text", &ScriptDriver::typeText},
       {"internet", &ScriptDriver::switchInternet},
+      {"moves", &ScriptDriver::playMoves},
+      {"putaway", &ScriptDriver::putAway},
       {"dump", &ScriptDriver::printDump},
   };
   const auto command = kCommands.find(words.command());
@@ -630,6 +636,27 @@ void ScriptDriver::switchInternet(CommandWords& words, std::ostream&) {
   const std::string state = words.rest();
   if (state != "on" && state != "off") throw std::runtime_error("internet on|off");
   game_.services().setInternetReachable(state == "on");
+}
+
+void ScriptDriver::playMoves(CommandWords& words, std::ostream&) {
+  const std::string moves = words.word("moves");
+  words.noMoreWords();
+  if (!game::areMoves(moves)) throw std::runtime_error("'" + moves + "' is not a list of moves");
+  game::GameManager* level = game_.engine().findObjectOfType<game::GameManager>();
+  if (level == nullptr || !level->levelRunning()) throw std::runtime_error("no level is running");
+  SolutionReplay replay(game_, level->no, SolutionReplay::PlayOn{});
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if (!replay.play(moves[i])) {
+      throw std::runtime_error("move " + std::to_string(i + 1) + " (" + moves[i] +
+                               "): " + replay.problem());
+    }
+  }
+}
+
+void ScriptDriver::putAway(CommandWords& words, std::ostream&) {
+  words.noMoreWords();
+  ensureStarted();
+  game_.engine().putAway();
 }
 
 void ScriptDriver::printDump(CommandWords& words, std::ostream& out) {

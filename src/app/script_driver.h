@@ -87,6 +87,10 @@ class ScriptDriver {
   void typeText(CommandWords& words, std::ostream& out);
   // internet on|off: whether the cloud bucket can be reached.
   void switchInternet(CommandWords& words, std::ostream& out);
+  // moves LETTERS: plays moves in the letters of a solution line, as a player would.
+  void playMoves(CommandWords& words, std::ostream& out);
+  // putaway: the game is put away, as when the phone locks or the window closes.
+  void putAway(CommandWords& words, std::ostream& out);
   // dump: prints the state as one JSON line.
   void printDump(CommandWords& words, std::ostream& out);
 

@@ -52,6 +52,11 @@ SolutionReplay::SolutionReplay(GameApp& game, int level)
   }
 }
 
+SolutionReplay::SolutionReplay(GameApp& game, int level, PlayOn)
+    : game_(game), level_(level), figures_(game::figuresInLevel(level)) {
+  if (!running()) notStarted_ = "level " + std::to_string(level) + " is not running";
+}
+
 void SolutionReplay::frame() {
   game_.engine().runFrame(kFrameTime);
   // The completion is seen in the frame the last figure leaves, before a level that goes
@@ -70,46 +75,9 @@ bool SolutionReplay::running() {
 }
 
 void SolutionReplay::waitForRest() {
-  // The figures and boxes are looked up once, not every frame; their handles tell if a scene
-  // load took them away meanwhile.
-  platform::Engine& engine = game_.engine();
-  std::vector<std::pair<platform::ObjectRef, game::Move*>> figures;
-  std::vector<std::pair<platform::ObjectRef, game::Block*>> boxes;
-  const auto lookUp = [&] {
-    figures.clear();
-    boxes.clear();
-    for (game::Move* move : engine.findAllOfType<game::Move>()) {
-      figures.emplace_back(move->gameObject().ref(), move);
-    }
-    for (game::Block* box : engine.findAllOfType<game::Block>()) {
-      boxes.emplace_back(box->gameObject().ref(), box);
-    }
-  };
-  const auto allThere = [&] {
-    for (const auto& figure : figures) {
-      if (!figure.first.get()) return false;
-    }
-    for (const auto& box : boxes) {
-      if (!box.first.get()) return false;
-    }
-    return true;
-  };
-  lookUp();
   for (int i = 0; i < kRestFrames && running(); ++i) {
-    if (!allThere()) lookUp();
-    bool rest = true;
-    for (const auto& [handle, move] : figures) {
-      const platform::GameObject& figure = move->gameObject();
-      if (!game::samePosition(figure.position(), move->destination) || !move->input) rest = false;
-    }
-    for (const auto& [handle, box] : boxes) {
-      if (!game::samePosition(box->gameObject().position(), box->destination)) rest = false;
-      // A hurdle root carries a box behaviour too; between the two halves of its turn it
-      // stands at an angle that is no whole quarter turn.
-      const float quarters = box->gameObject().rotation() / 90.0f;
-      if (std::abs(quarters - std::round(quarters)) > 1e-3f) rest = false;
-    }
-    if (rest) break;
+    const auto* level = game_.engine().findObjectOfType<game::GameManager>();
+    if (level && level->boardAtRest()) break;
     frame();
   }
   // A box's sink check and the water contacts follow its arrival.

@@ -33,6 +33,10 @@ class SolutionReplay {
  public:
   // Starts level `level` of `game` (whose level library holds it) and waits for its start.
   SolutionReplay(GameApp& game, int level);
+  // Plays on in level `level` as `game` runs it now (a level brought back from where it was
+  // left, say), without starting it again.
+  struct PlayOn {};
+  SolutionReplay(GameApp& game, int level, PlayOn);
 
   // Plays one letter: U, D, L, R, X or Z. Answers false, with the reason in `problem()`, when
   // the game did not do what the letter asks (a step refused or counted twice, no change

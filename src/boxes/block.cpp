@@ -127,7 +127,7 @@ void Block::moveBlockAt(GameObject& player) {
     if (Valid()) {
       if (!MainMenu) {
         UndoSave();
-        if (GameManager* level = levelController()) ++level->countStep;
+        if (GameManager* level = levelController()) level->stepCounted(nextPos);
       }
       destination = gameObject().position() + nextPos;
       BoxMove(player);

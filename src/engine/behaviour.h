@@ -27,6 +27,9 @@ class Behaviour : public Component {
   virtual void frameTick() { noFrameTick_ = true; }
   virtual void lateTick() { noLateTick_ = true; }
 
+  // The game is being put away and may never run another frame (Engine::putAway).
+  virtual void onPutAway() {}
+
   // Trigger contacts with another collider, from the physics step (or at once, for the exit of a
   // contact ended by a deactivation or a disabled collider).
   virtual void onContactEnter(BoxCollider2D& /*other*/) {}

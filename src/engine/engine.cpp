@@ -275,6 +275,23 @@ void Engine::setCanvas(CanvasSize size) {
 // --- Frame loop ---
 
 void Engine::runFrame(float deltaTime) {
+  playFrame(deltaTime);
+  for (int i = 0; catchingUp_ && i < kCatchUpFramesPerCall; ++i) playFrame(kCatchUpFrameSeconds);
+}
+
+void Engine::setCatchingUp(bool catchingUp) {
+  catchingUp_ = catchingUp;
+  feedback_.setMuted(catchingUp);
+}
+
+void Engine::putAway() {
+  for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* behaviour = behaviours_[i];
+    if (behaviour && behaviour->started_ && behaviour->enabled_) behaviour->onPutAway();
+  }
+}
+
+void Engine::playFrame(float deltaTime) {
   deltaTime_ = deltaTime;
   time_ += static_cast<double>(deltaTime);
   ++frameCount_;
@@ -550,6 +567,7 @@ void Engine::setWakeUp(std::function<void()> wakeUp) {
 }
 
 bool Engine::hasPendingWork() const {
+  if (catchingUp_) return true;
   if (!pendingScene_.empty() || !removals_.empty() || runningRoutineCount() > 0) return true;
   // A key held on a button may make the game act every frame, as a held pointer does.
   for (const ObjectRef& held : keyButtons_) {

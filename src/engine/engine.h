@@ -19,6 +19,12 @@
 //      the scene (the replaced scene's behaviours get no further ticks).
 // A behaviour's creation step runs when its object is created; for a scene or a template it runs
 // once the whole tree exists, before any behaviour of it starts.
+//
+// Catching up: a behaviour that rebuilds a board by playing its moves again (a level brought
+// back as it was left) asks for frames back to back. While it does, runFrame plays further frames
+// of kCatchUpFrameSeconds in the same call, up to kCatchUpFramesPerCall, and the feedback log
+// takes no reports, so a front end neither draws nor sounds the replay: it sees the board as it
+// stands once the catching up ends.
 #pragma once
 
 #include <array>
@@ -122,6 +128,14 @@ class Engine {
 
   // --- Frame loop ---
   void runFrame(float deltaTime);
+  // Frames back to back, unseen and unheard, until `catchingUp` is set false again (see above).
+  static constexpr float kCatchUpFrameSeconds = 1.0f / 60.0f;
+  static constexpr int kCatchUpFramesPerCall = 100000;
+  void setCatchingUp(bool catchingUp);
+  bool catchingUp() const { return catchingUp_; }
+  // The game is put away (sent to the background, its window or page closed, its process asked
+  // to end): every started behaviour gets onPutAway() at once, to keep what must survive.
+  void putAway();
   float deltaTime() const { return deltaTime_; }
   double time() const { return time_; }
   std::uint64_t frameCount() const { return frameCount_; }
@@ -228,6 +242,8 @@ class Engine {
   void resume(RunningRoutine& routine);
   void runPosted();
   void routeKeysToButtons();
+  // One frame in the frame order above.
+  void playFrame(float deltaTime);
   void letGoOfUnreachableButtons();
   // Something that canvasDrawOrder() depends on changed.
   void treeChanged() { ++treeVersion_; }
@@ -268,6 +284,7 @@ class Engine {
   float deltaTime_ = 0.0f;
   double time_ = 0.0;
   std::uint64_t frameCount_ = 0;
+  bool catchingUp_ = false;
 
   mutable std::mutex postedMutex_;
   std::vector<std::function<void()>> posted_;

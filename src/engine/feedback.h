@@ -74,6 +74,9 @@ class Feedback {
     add(event);
   }
 
+  // While muted (the engine catching up), reports are answered but not kept.
+  void setMuted(bool muted) { muted_ = muted; }
+
   const std::deque<FeedbackEvent>& recent() const { return events_; }
   // The serial of the newest report ever made (0 before the first).
   std::uint64_t lastSerial() const { return nextSerial_ - 1; }
@@ -87,6 +90,10 @@ class Feedback {
 
  private:
   FeedbackEvent& add(FeedbackEvent event) {
+    if (muted_) {
+      discarded_ = event;
+      return discarded_;
+    }
     event.time = now_;
     event.serial = nextSerial_++;
     while (events_.size() >= kKeepCount) events_.pop_front();
@@ -97,6 +104,8 @@ class Feedback {
   std::deque<FeedbackEvent> events_;
   double now_ = 0.0;
   std::uint64_t nextSerial_ = 1;
+  bool muted_ = false;
+  FeedbackEvent discarded_;  // what a muted report answers
 };
 
 }  // namespace platform

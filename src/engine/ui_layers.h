@@ -10,6 +10,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
@@ -111,6 +112,18 @@ inline Button* keyboardTarget(const Engine& engine, Key key) {
     if (button != nullptr && button->shortcut == key && reachableByTap(order, *button)) {
       return button;
     }
+  }
+  return nullptr;
+}
+
+// The shown button named `id` that a tap could reach, the topmost one drawn; nothing when no
+// button qualifies. What a replay of a player's moves presses, as the player's finger would.
+inline Button* tappableButton(const Engine& engine, std::string_view id) {
+  const std::vector<GameObject*>& order = engine.canvasDrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    if (!(*it)->onCanvas()) continue;
+    Button* button = (*it)->getComponent<Button>();
+    if (button != nullptr && button->id == id && reachableByTap(order, *button)) return button;
   }
   return nullptr;
 }

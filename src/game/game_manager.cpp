@@ -1,6 +1,8 @@
 #include "game/game_manager.h"
 
+#include <cmath>
 #include <limits>
+#include <utility>
 #include <string>
 
 #include "game/grid.h"
@@ -10,6 +12,8 @@
 #include "engine/engine.h"
 #include "engine/graphics.h"
 #include "engine/physics.h"
+#include "engine/ui_layers.h"
+#include "boxes/block.h"
 #include "store/services.h"
 #include "store/settings.h"
 #include "player/move.h"
@@ -34,6 +38,22 @@ bool lastOfGroup(int level) {
 
 // How long the banner of the level finished before stays when no step is taken.
 constexpr float kFinishBannerSeconds = 4.0f;
+
+// Frames a replayed move may take to come to rest: a step or a push ends well within four
+// seconds, the change button unlocks within one.
+constexpr int kReplayRestFrames = 240;
+constexpr int kReplayButtonFrames = 60;
+// Frames after the last move for the figures' poses to settle (a standing pose follows an
+// arrival by up to 0.3 seconds), so that the board shows as it was left.
+constexpr int kReplaySettleFrames = 30;
+
+bool restsAt(const GameObject& object, platform::Vec3 destination) {
+  if (!samePosition(object.position(), destination)) return false;
+  // A turnstile carries a box behaviour too; between the halves of its turn it stands at an
+  // angle that is no whole quarter turn.
+  const float quarters = object.rotation() / 90.0f;
+  return std::abs(quarters - std::round(quarters)) <= 1e-3f;
+}
 
 }  // namespace
 
@@ -99,6 +119,16 @@ void GameManager::start() {
     }
   }
   levelRunning_ = true;
+
+  moves_.clear();
+  movedSinceKept_ = false;
+  boxes_.clear();
+  for (Block* box : engine().findAllOfType<Block>()) boxes_.push_back(box->gameObject().ref());
+  if (ContinueLevel* asked = engine().findObjectOfType<ContinueLevel>()) {
+    SavedGame saved = asked->saved;
+    engine().removeObject(asked->gameObject());
+    if (saved.level == no && settings.getInt(kVsModeKey) != 1) startRoutine(replay(std::move(saved)));
+  }
 }
 
 void GameManager::showLevelFinishedBefore() {
@@ -140,6 +170,8 @@ void GameManager::frameTick() {
     setText(timer, formatTime(timercheck));
   }
 
+  keepClockAtRest();
+
   // The hint, and the banner of the level before, stay until the first step is counted.
   if (countStep > 0) {
     if (hint && hint->activeSelf()) show(hint, false);
@@ -155,6 +187,7 @@ void GameManager::frameTick() {
     stopTimer = true;
     const int level = settings.getInt(kLevelKey);
     if (!vsMode) recordCompletion(settings, no, countStep);
+    forgetGame();
     if (vsMode) {
       if (shared && shared->turns == shared->levelLoad) {
         if (!engine().services().internetReachable()) show(noInternet, true);
@@ -176,6 +209,7 @@ void GameManager::frameTick() {
              (fourPlayer && count == 4)) {
     stopTimer = true;
     if (!vsMode) recordCompletion(settings, no, countStep);
+    forgetGame();
     WinScreen();
     ++count;
   }
@@ -213,6 +247,7 @@ void GameManager::goStraightOn() {
 }
 
 void GameManager::Restart() {
+  forgetGame();
   engine().loadScene(kGameplayScene);
 }
 
@@ -226,6 +261,7 @@ void GameManager::AskRestart() {
 }
 
 void GameManager::Home() {
+  forgetGame();
   engine().loadScene(kMainMenuScene);
 }
 
@@ -258,6 +294,7 @@ bool GameManager::playHalted() const {
 }
 
 void GameManager::UndoGame() {
+  noteMove('Z');
   if (undo) undo->UndoGame();
   show(undoScreen, false);
   OnUndoControlBack();
@@ -278,6 +315,11 @@ GameObject* GameManager::controlSet(int k) const {
 bool* GameManager::nextFigureFlag(int k) {
   bool* const flags[4] = {&active1st, &active2nd, &active3rd, &active4th};
   return flags[k - 1];
+}
+
+void GameManager::ChangePressed() {
+  noteMove('X');
+  ChangePlayer();
 }
 
 void GameManager::ChangePlayer() {
@@ -383,6 +425,131 @@ void GameManager::handleDepartures() {
     }
     return;
   }
+}
+
+// --- The level in progress, kept across a closed game ---
+
+void GameManager::stepCounted(platform::Vec3 stepTaken) {
+  ++countStep;
+  if (const std::optional<char> letter = moveLetter(stepTaken)) noteMove(*letter);
+}
+
+void GameManager::noteMove(char move) {
+  if (!levelRunning_) return;
+  moves_ += move;
+  movedSinceKept_ = true;
+  keepGame();
+}
+
+void GameManager::keepGame() {
+  // A versus series is played in one sitting; a finished level has nothing left to keep.
+  if (replaying_ || !levelRunning_ || moves_.empty() || count >= figureCount() ||
+      engine().settings().getInt(kVsModeKey) == 1) {
+    return;
+  }
+  SavedGame game;
+  game.level = no;
+  game.moves = moves_;
+  game.steps = countStep;
+  game.seconds = timercheck;
+  game.fingerprint = levels ? levels->fingerprint(no) : 0;
+  keepSavedGame(engine().settings(), game);
+}
+
+void GameManager::forgetGame() {
+  if (replaying_) return;
+  moves_.clear();
+  movedSinceKept_ = false;
+  forgetSavedGame(engine().settings());
+}
+
+void GameManager::onPutAway() {
+  keepGame();
+  movedSinceKept_ = false;
+}
+
+void GameManager::keepClockAtRest() {
+  if (!movedSinceKept_ || replaying_ || !boardAtRest()) return;
+  movedSinceKept_ = false;
+  keepGame();
+}
+
+bool GameManager::boardAtRest() const {
+  for (int k = 1; k <= figureCount(); ++k) {
+    const GameObject* figureObject = figure(k);
+    const Move* move = figureObject ? figureObject->getComponent<Move>() : nullptr;
+    if (move && figureObject->activeSelf() &&
+        (!restsAt(*figureObject, move->destination) || !move->input)) {
+      return false;
+    }
+  }
+  for (const platform::ObjectRef& handle : boxes_) {
+    const GameObject* box = handle.get();
+    const Block* block = box ? box->getComponent<Block>() : nullptr;
+    if (block && box->activeInHierarchy() && !restsAt(*box, block->destination)) return false;
+  }
+  return true;
+}
+
+platform::Routine GameManager::replay(SavedGame saved) {
+  replaying_ = true;
+  engine().setCatchingUp(true);
+  std::size_t played = 0;
+  bool refused = false;
+  for (; played < saved.moves.size() && !refused; ++played) {
+    for (int i = 0; i < kReplayRestFrames && !boardAtRest(); ++i) co_await platform::waitSeconds(0);
+    const char move = saved.moves[played];
+    const int stepsBefore = countStep;
+    if (move == 'X') {
+      platform::Button* change = nullptr;
+      for (int i = 0; i < kReplayButtonFrames &&
+                      !(change = platform::tappableButton(engine(), "change"));
+           ++i) {
+        co_await platform::waitSeconds(0);
+      }
+      refused = change == nullptr;
+      if (change) change->click();
+      continue;
+    }
+    if (move == 'Z') {
+      platform::Button* undoIt = platform::tappableButton(engine(), "undo");
+      if (undoIt) undoIt->click();
+      platform::Button* confirm = platform::tappableButton(engine(), "undo.confirm");
+      refused = confirm == nullptr;
+      if (confirm) confirm->click();
+      continue;
+    }
+    int k = 1;
+    for (int candidate = 1; candidate <= figureCount(); ++candidate) {
+      if (const GameObject* set = controlSet(candidate); set && set->activeSelf()) k = candidate;
+    }
+    const char* direction = move == 'U' ? "up" : move == 'D' ? "down" : move == 'L' ? "left" : "right";
+    platform::Button* arrow =
+        platform::tappableButton(engine(), "player" + std::to_string(k) + "." + direction);
+    if (arrow == nullptr) {
+      refused = true;
+      continue;
+    }
+    arrow->press();
+    co_await platform::waitSeconds(0);
+    arrow->release();
+    for (int i = 0; i < kReplayRestFrames && !boardAtRest(); ++i) co_await platform::waitSeconds(0);
+    refused = countStep != stepsBefore + 1;
+  }
+  for (int i = 0; i < kReplayRestFrames && !boardAtRest(); ++i) co_await platform::waitSeconds(0);
+  for (int i = 0; i < kReplaySettleFrames && !refused; ++i) co_await platform::waitSeconds(0);
+  replaying_ = false;
+  engine().setCatchingUp(false);
+  if (refused || moves_ != saved.moves || countStep != saved.steps) {
+    engine().services().log("The kept game of level " + std::to_string(no + 1) +
+                            " does not play back (move " + std::to_string(played) + " of " +
+                            std::to_string(saved.moves.size()) + "); the level starts afresh");
+    Restart();
+    co_return;
+  }
+  timercheck = saved.seconds;
+  movedSinceKept_ = false;
+  keepGame();
 }
 
 void WinState::onContactEnter(platform::BoxCollider2D& other) {

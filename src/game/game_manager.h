@@ -3,9 +3,12 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/behaviour.h"
 #include "engine/routine.h"
+#include "game/saved_game.h"
 #include "engine/ui.h"
 
 namespace game {
@@ -82,6 +85,20 @@ class GameManager : public platform::Behaviour {
 
   // Change of figure.
   void ChangePlayer();
+  // The change button's press: a change of figure the player asked for, kept with the moves.
+  void ChangePressed();
+  // Counts a step, a push or a turn the steered figure took in the direction `step`, and keeps
+  // the level's moves so far in the store (saved_game.h).
+  void stepCounted(platform::Vec3 step);
+  // Whether every figure on the board stands in its cell ready for a step and every box and
+  // turnstile lies still.
+  bool boardAtRest() const;
+  // While the moves of a kept game are played again on its board.
+  bool replaying() const { return replaying_; }
+  // The moves of this level so far, in the letters of a solution line.
+  const std::string& moves() const { return moves_; }
+  // Keeps the level as it stands, clock included, when it is put away mid-play.
+  void onPutAway() override;
   void twoPlayerChange();
   void threePlayerChange();
   void fourPlayerChange();
@@ -110,7 +127,29 @@ class GameManager : public platform::Behaviour {
   void showLevelFinishedBefore();
   // Hides that banner after a few seconds, should no step have hidden it before.
   platform::Routine hideFinishBanner();
+  // The level in progress into the store, or out of it (saved_game.h).
+  void keepGame();
+  void forgetGame();
+  void noteMove(char move);
+  // Keeps the clock once the board has come to rest after a move, so that a game killed while
+  // the player thinks loses no time of it.
+  void keepClockAtRest();
+  // Plays the moves of the kept game `saved` again, frames back to back, then sets the clock.
+  platform::Routine replay(SavedGame saved);
+  // One move of a replay: presses what a player would press; answers whether the game took it.
+  bool pressForReplay(char move);
   bool levelRunning_ = false;
+  bool replaying_ = false;
+  std::string moves_;
+  bool movedSinceKept_ = false;  // a move was kept, the clock at its end not yet
+  std::vector<platform::ObjectRef> boxes_;  // the level's boxes, for the rest check
+};
+
+// Asks the next level start to bring back the kept game instead of a fresh board: the menu's
+// Continue leaves it on an object kept across the scene load.
+class ContinueLevel : public platform::Behaviour {
+ public:
+  SavedGame saved;
 };
 
 // How a level that went straight on to the next one went, for that next level to show: it lives

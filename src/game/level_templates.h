@@ -2,6 +2,7 @@
 // why there is none. The level library of the scenes provides it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,11 @@ class LevelTemplates {
   virtual std::string problem(int number) const = 0;
   // The fewest steps that finish level `number`, when its data says.
   virtual std::optional<int> par(int /*number*/) const { return std::nullopt; }
+  // The title from the level's header ("" when none).
+  virtual std::string title(int /*number*/) const { return std::string(); }
+  // A number that changes whenever level `number`'s file does (0 when unknown): a game kept on
+  // the level is played again only on the file it was played on.
+  virtual std::uint32_t fingerprint(int /*number*/) const { return 0; }
 };
 
 }  // namespace game

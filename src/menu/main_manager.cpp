@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "game/game_manager.h"
+#include "game/grid.h"
+#include "game/level_templates.h"
+#include "game/saved_game.h"
 #include "game/scene_names.h"
 #include "engine/engine.h"
 #include "store/services.h"
@@ -27,6 +32,37 @@ void MainManager::start() {
   startRoutine(notificationcheck());
   vsMode = false;
   settings.setInt(kVsModeKey, 0);
+  offerKeptGame();
+}
+
+void MainManager::offerKeptGame() {
+  if (resumeCard) resumeCard->setActive(false);
+  platform::SettingsStore& settings = engine().settings();
+  const std::optional<SavedGame> saved = readSavedGame(settings);
+  if (!saved) return;
+  // A level file that changed, or went, might take the moves elsewhere: the game is dropped.
+  if (levels == nullptr || levels->level(saved->level) == nullptr ||
+      levels->fingerprint(saved->level) != saved->fingerprint) {
+    engine().services().log("The kept game of level " + std::to_string(saved->level + 1) +
+                            " is dropped: its level file changed");
+    forgetSavedGame(settings);
+    return;
+  }
+  if (resumeButton) resumeButton->label = "Continue level " + std::to_string(saved->level + 1);
+  if (resumeTitle) resumeTitle->text = levels->title(saved->level);
+  if (resumeSteps) resumeSteps->text = std::to_string(saved->steps);
+  if (resumeTime) resumeTime->text = formatTime(saved->seconds);
+  if (resumeCard) resumeCard->setActive(true);
+}
+
+void MainManager::Continue() {
+  const std::optional<SavedGame> saved = readSavedGame(engine().settings());
+  if (!saved) return;
+  platform::GameObject& kept = engine().createObject("ContinueLevel");
+  kept.addComponent<ContinueLevel>().saved = *saved;
+  engine().keepAcrossLoads(kept);
+  vsMode = false;
+  LoadGame(saved->level);
 }
 
 void MainManager::frameTick() {

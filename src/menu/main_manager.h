@@ -12,6 +12,8 @@
 
 namespace game {
 
+class LevelTemplates;
+
 class MainManager : public platform::Behaviour {
  private:
   int no = 0;  // the typed level number, already counted from 0
@@ -31,6 +33,16 @@ class MainManager : public platform::Behaviour {
 
   void start() override;
   void frameTick() override;
+
+  // The level left half-played, offered on its own card ("Resume") when its file is unchanged.
+  const LevelTemplates* levels = nullptr;
+  platform::GameObject* resumeCard = nullptr;
+  platform::Button* resumeButton = nullptr;     // "Continue level N"
+  platform::Text* resumeTitle = nullptr;        // the level's title
+  platform::Text* resumeSteps = nullptr;        // its steps and time so far
+  platform::Text* resumeTime = nullptr;
+  // Brings back the kept level as it was left (saved_game.h).
+  void Continue();
 
   void LoadGame(int level);
   void NoLoad(const std::string& text);
@@ -53,6 +65,7 @@ class MainManager : public platform::Behaviour {
 
  private:
   void showLevelHint(bool shown);
+  void offerKeptGame();
   bool typedIsLevel_ = false;
   platform::Routine disable();
   // The record-break notice: starts the versus controller's menu start-up, then, 1.5 seconds

@@ -175,7 +175,7 @@ void Move::move(std::optional<Key> pressed) {
   const Vec3 direction = nextPos;
   pushedSlidingBox_ = false;
   if (Valid()) {
-    if (gameManager) ++gameManager->countStep;
+    if (gameManager) gameManager->stepCounted(direction);
     destination = gameObject().position() + nextPos;
     engine().feedback().report(platform::Cue::Step, gameObject(), direction);
   } else if (!gameObject().activeSelf()) {
@@ -277,8 +277,9 @@ Vec3 Move::jumpTarget(float cells) {
 }
 
 void Move::jump(float cells) {
-  if (gameManager) ++gameManager->countStep;
-  destination = snapToGrid(jumpTarget(cells));
+  const Vec3 target = snapToGrid(jumpTarget(cells));
+  if (gameManager) gameManager->stepCounted(target - gameObject().position());
+  destination = target;
   input = false;
 }
 

@@ -256,7 +256,7 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.player4Button = sets[3];
 
   platform::Button& change = place(ui::button(engine, "ChangeButton", &canvas, "change", "Change",
-                                              [&level] { level.ChangePlayer(); }),
+                                              [&level] { level.ChangePressed(); }),
                                    &GameplayLayout::change);
   change.gameObject().setActive(false);
   level.changeButton = &change.gameObject();

@@ -83,6 +83,10 @@ std::optional<LevelError> LevelLibrary::loadText(int number, const std::string& 
   }
   auto& definition = std::get<LevelDefinition>(parsed);
   Entry entry;
+  // FNV-1a over the file's text: any change of the file changes it, almost surely.
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  entry.fingerprint = hash;
   entry.prefab = buildLevelPrefab(definition);
   entry.definition = std::move(definition);
   levels_[number] = std::move(entry);
@@ -123,6 +127,11 @@ std::vector<int> LevelLibrary::numbers() const {
 std::optional<int> LevelLibrary::par(int number) const {
   const LevelDefinition* found = definition(number);
   return found ? found->par : std::nullopt;
+}
+
+std::uint32_t LevelLibrary::fingerprint(int number) const {
+  const auto found = levels_.find(number);
+  return found != levels_.end() ? found->second.fingerprint : 0;
 }
 
 std::string LevelLibrary::title(int number) const {

@@ -2,6 +2,7 @@
 // template ready to instantiate or the reason why it is not.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,10 +37,11 @@ class LevelLibrary : public LevelTemplates {
   std::string problem(int number) const override;
   // The par from the level's header.
   std::optional<int> par(int number) const override;
+  std::uint32_t fingerprint(int number) const override;
   // The playable level numbers, in order.
   std::vector<int> numbers() const;
   // The title from the level's header ("" when none).
-  std::string title(int number) const;
+  std::string title(int number) const override;
   const LevelDefinition* definition(int number) const;
 
  private:
@@ -47,6 +49,7 @@ class LevelLibrary : public LevelTemplates {
     std::optional<LevelDefinition> definition;
     std::optional<platform::Prefab> prefab;
     std::optional<LevelError> error;
+    std::uint32_t fingerprint = 0;
   };
   std::map<int, Entry> levels_;
 };

@@ -341,6 +341,33 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
         &MenuLayout::closeRecord);
   history.addComponent<StartsHidden>();
 
+  // The level left half-played, on a card of its own over the menu (MainManager shows it).
+  GameObject& resume = place(ui::panel(engine, "Resume", &home), &MenuLayout::canvasRect);
+  place(ui::panel(engine, "ResumeCard", &resume, kCardColour), &MenuLayout::card);
+  place(ui::text(engine, "ResumeCaption", &resume, "Welcome back", 40.0f),
+        &MenuLayout::recordCaption);
+  menu.resumeTitle =
+      &place(ui::text(engine, "ResumeTitle", &resume, "", 22.0f), &MenuLayout::seriesName);
+  place(ui::text(engine, "ResumeStepCaption", &resume, "STEPS", kSmallestText),
+        &MenuLayout::recordStepCaption)
+      .colour = kCaptionColour;
+  menu.resumeSteps =
+      &place(ui::text(engine, "ResumeSteps", &resume, "0", 52.0f), &MenuLayout::recordStepValue);
+  place(ui::text(engine, "ResumeTimeCaption", &resume, "SECONDS", kSmallestText),
+        &MenuLayout::recordTimeCaption)
+      .colour = kCaptionColour;
+  menu.resumeTime =
+      &place(ui::text(engine, "ResumeTime", &resume, "0", 52.0f), &MenuLayout::recordTimeValue);
+  menu.resumeButton = &place(ui::button(engine, "Continue", &resume, "continue", "Continue level 60",
+                                        [&menu] { menu.Continue(); }),
+                             &MenuLayout::playSeries);
+  place(ui::button(
+            engine, "ResumeLater", &resume, "continue.later", "Not now",
+            [&resume] { resume.setActive(false); }, ui::kQuietButtonColour),
+        &MenuLayout::closeRecord);
+  menu.resumeCard = &resume;
+  menu.levels = &levels;
+
   GameObject& loading = place(ui::panel(engine, "LoadingScreen", &home), &MenuLayout::canvasRect);
   place(ui::text(engine, "LoadingText", &loading, "Loading...", 40.0f), &MenuLayout::loadingText);
   loading.addComponent<StartsHidden>();

@@ -100,6 +100,60 @@ TEST(FrameLoop, RunsThePhasesInTheirFixedOrderAndCreationOrder) {
                                                "B late", "A tick", "B tick", "A late", "B late"}));
 }
 
+// Catches up for a given number of frames, reporting a cue in each, then lets the frames go at
+// the front end's pace again.
+class CatchingUp : public Behaviour {
+ public:
+  explicit CatchingUp(int frames) : left_(frames) {}
+  void start() override { engine().setCatchingUp(true); }
+  void frameTick() override {
+    ++ticks;
+    engine().feedback().report(Cue::Step, gameObject());
+    if (left_ > 0 && --left_ == 0) engine().setCatchingUp(false);
+  }
+  void onPutAway() override { ++putAways; }
+  int ticks = 0;
+  int putAways = 0;
+
+ private:
+  int left_;
+};
+
+TEST(FrameLoop, CatchingUpPlaysFramesBackToBackInOneCallUnheard) {
+  BareEngine bare;
+  auto& catching = bare.engine.createObject("Replay").addComponent<CatchingUp>(500);
+  const double before = bare.engine.time();
+  bare.engine.runFrame(0.25f);
+  // The front end's frame, then the rest of the 500 at a sixtieth each, all in one call.
+  EXPECT_EQ(catching.ticks, 500);
+  EXPECT_FALSE(bare.engine.catchingUp());
+  EXPECT_NEAR(bare.engine.time() - before, 0.25 + 499.0 / 60.0, 1e-6);
+  EXPECT_TRUE(bare.engine.feedback().recent().empty());
+  // Afterwards one call is one frame again, and heard.
+  bare.engine.runFrame(0.25f);
+  EXPECT_EQ(catching.ticks, 501);
+  EXPECT_EQ(bare.engine.feedback().recent().size(), 1u);
+}
+
+TEST(FrameLoop, CatchingUpThatNeverEndsStillHandsTheFrontEndItsFrameBack) {
+  BareEngine bare;
+  auto& catching = bare.engine.createObject("Replay").addComponent<CatchingUp>(0);
+  bare.engine.runFrame(0.25f);
+  EXPECT_EQ(catching.ticks, 1 + Engine::kCatchUpFramesPerCall);
+  EXPECT_TRUE(bare.engine.catchingUp());
+  EXPECT_TRUE(bare.engine.hasPendingWork());
+}
+
+TEST(FrameLoop, PuttingAwayTellsEveryStartedBehaviourAtOnce) {
+  BareEngine bare;
+  auto& started = bare.engine.createObject("Started").addComponent<CatchingUp>(1);
+  bare.frames(1);
+  auto& unstarted = bare.engine.createObject("Unstarted").addComponent<CatchingUp>(1);
+  bare.engine.putAway();
+  EXPECT_EQ(started.putAways, 1);
+  EXPECT_EQ(unstarted.putAways, 0);
+}
+
 TEST(FrameLoop, AFigurePlacedAndActivatedInAStartStartsFromWhereItWasPlaced) {
   BareEngine bare;
   std::vector<std::string> journal;

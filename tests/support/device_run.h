@@ -17,6 +17,7 @@ struct DeviceRun {
   std::string script;
   std::string options;                   // before the script, such as "--verbose"
   nlohmann::json last;                   // the last state it dumped
+  std::vector<nlohmann::json> dumps;     // every state it dumped, in order
   std::vector<std::string> log;          // every log line of its dumps
   std::vector<std::string> errorOutput;  // the lines it wrote to stderr
   int status = -1;
@@ -40,6 +41,7 @@ struct DeviceRun {
     for (std::string line; std::getline(lines, line);) {
       if (line.empty() || line.front() != '{') continue;
       last = nlohmann::json::parse(line);
+      dumps.push_back(last);
       for (const auto& entry : last["log"]) log.push_back(entry.get<std::string>());
     }
     if (FILE* stderrFile = std::fopen(errors.c_str(), "r")) {

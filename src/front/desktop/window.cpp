@@ -184,9 +184,18 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       closed_ = true;
+      engine_.putAway();
+      break;
+    // A phone's system may end a game sent to the background without a word more.
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      engine_.putAway();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closed_ = true;
+        engine_.putAway();
+      }
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitCanvas();
       // Whatever the system did to the window, what it shows is drawn again.
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
