@@ -5,16 +5,26 @@
 //
 // The page's side (src/front/web/page.js) mounts the stored folder and reads it back, then calls
 // turnstile_begin(); it also hands the dump hook and the save hook to test scripts.
+//
+// The folder reaches the browser's storage only a moment after a change, and a page reloaded or
+// closed in that moment would lose it. So every write to the settings store (a setting, a level
+// finished, a best) is also copied at once, as it is made, into the page's localStorage, which the
+// browser keeps synchronously; when the game starts, the page hands the copied writes back and
+// the store applies them again by its own rules (a plain setting as it was last set, a best only
+// where it is better), so nothing of either copy is lost.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
@@ -23,6 +33,7 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "store/settings.h"
 
 namespace {
 
@@ -46,6 +57,27 @@ struct WebGame {
 };
 
 WebGame* web = nullptr;  // made once the stored folder has been read back
+
+// The settings store's writes that the page kept in localStorage, handed back before the game
+// starts (turnstile_mirrored_setting).
+std::vector<platform::SettingsStore::Write> mirroredWrites;
+
+// Applies the writes the page kept to the store read back from the browser's storage, then has
+// the page keep every write from now on, at the moment it is made.
+void reconcileSettings(platform::SettingsStore& settings) {
+  settings.apply(mirroredWrites);
+  mirroredWrites.clear();
+  settings.setWriteObserver([](const platform::SettingsStore::Write& write) {
+    const int* integer = std::get_if<int>(&write.value);
+    const float* real = std::get_if<float>(&write.value);
+    const std::string* text = std::get_if<std::string>(&write.value);
+    const int kind = integer != nullptr ? 0 : real != nullptr ? 1 : 2;
+    const double number = integer != nullptr ? *integer : real != nullptr ? *real : 0.0;
+    EM_ASM({ Module.turnstileMirrorSetting(UTF8ToString($0), $1, $2, UTF8ToString($3), $4, $5); },
+           write.key.c_str(), kind, number, text != nullptr ? text->c_str() : "",
+           write.lowering ? 1 : 0, write.least);
+  });
+}
 
 // What the data folder holds, in a form that changes whenever one of its files does.
 std::string folderSignature() {
@@ -147,6 +179,7 @@ EMSCRIPTEN_KEEPALIVE void turnstile_begin() {
     options.dataFolder = kDataFolder;
     options.verbose = EM_ASM_INT({ return Module.turnstileVerbose() ? 1 : 0; }) != 0;
     made->game = std::make_unique<app::GameApp>(options);
+    reconcileSettings(made->game->settings());
     made->game->services().setCanQuit(false);  // so the menu offers no "Esc quits"
     platform::DesktopWindowOptions windowOptions;
     windowOptions.music = false;  // opened on the first tap, by turnstile_start_audio()
@@ -162,6 +195,29 @@ EMSCRIPTEN_KEEPALIVE void turnstile_begin() {
   }
   // No frame rate of its own: the browser calls once per animation frame.
   emscripten_set_main_loop(playFrame, 0, false);
+}
+
+// One write to the settings store that the page kept: its key, the kind of its value (0 an
+// integer, 1 a float, 2 a text), the value (`number`, or `text` for a text), and whether it lowers
+// a best and to what least. The page hands them all back before it calls turnstile_begin(). An
+// integer that no int holds is dropped.
+EMSCRIPTEN_KEEPALIVE void turnstile_mirrored_setting(const char* key, int kind, double number,
+                                                     const char* text, int lowering, int least) {
+  if (key == nullptr) return;
+  platform::SettingsStore::Write write{key, 0, lowering != 0, least};
+  if (kind == 2) {
+    if (text == nullptr) return;
+    write.value = std::string(text);
+  } else if (!std::isfinite(number)) {
+    return;
+  } else if (kind == 1) {
+    write.value = static_cast<float>(number);
+  } else if (number == std::floor(number) && number >= -2147483648.0 && number <= 2147483647.0) {
+    write.value = static_cast<int>(number);
+  } else {
+    return;
+  }
+  mirroredWrites.push_back(std::move(write));
 }
 
 // Opens the audio device; the page calls it from the player's first tap or key.

@@ -462,16 +462,19 @@ std::string SettingsStore::getText(const std::string& key, const std::string& de
 }
 
 void SettingsStore::setInt(const std::string& key, int value) {
+  if (observer_) observer_({key, value});
   values_[key] = value;
   write(key, PendingWrite{});
 }
 
 void SettingsStore::setFloat(const std::string& key, float value) {
+  if (observer_) observer_({key, value});
   values_[key] = value;
   write(key, PendingWrite{});
 }
 
 void SettingsStore::setText(const std::string& key, std::string value) {
+  if (observer_) observer_({key, value});
   values_[key] = std::move(value);
   write(key, PendingWrite{});
 }
@@ -479,6 +482,7 @@ void SettingsStore::setText(const std::string& key, std::string value) {
 void SettingsStore::setValues(std::vector<std::pair<std::string, Value>> values) {
   if (values.empty()) return;
   for (auto& [key, value] : values) {
+    if (observer_) observer_({key, value});
     values_[key] = std::move(value);
     if (!path_.empty() && !refused_) unsaved_[key] = PendingWrite{};
   }
@@ -486,7 +490,22 @@ void SettingsStore::setValues(std::vector<std::pair<std::string, Value>> values)
   saveNow(&values.front().first);
 }
 
+void SettingsStore::apply(const std::vector<Write>& writes) {
+  // The plain ones together, as setValues keeps them: all or none.
+  std::vector<std::pair<std::string, Value>> plain;
+  for (const Write& write : writes) {
+    const int* integer = std::get_if<int>(&write.value);
+    if (!write.lowering) {
+      plain.emplace_back(write.key, write.value);
+    } else if (integer != nullptr) {
+      lowerInt(write.key, *integer, write.least);
+    }
+  }
+  setValues(std::move(plain));
+}
+
 void SettingsStore::lowerInt(const std::string& key, int value, int least) {
+  if (observer_) observer_({key, value, true, least});
   const auto found = values_.find(key);
   const int* held = found != values_.end() ? std::get_if<int>(&found->second) : nullptr;
   // Memory follows the same rule, so a store that cannot save still keeps the lower value; what

@@ -10,6 +10,7 @@
 // never opened.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -48,6 +49,26 @@ class SettingsStore {
   void lowerInt(const std::string& key, int value, int least);
   bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
 
+  // One write as the store was asked for it: a plain one sets `value`; a lowering one (lowerInt)
+  // sets the integer `value` unless the key holds a lower one of at least `least`.
+  struct Write {
+    std::string key;
+    Value value;
+    bool lowering = false;
+    int least = 0;
+    bool operator==(const Write&) const = default;
+  };
+  // Hears every write at the moment it is made, before the file takes it and whether or not it
+  // does: a front end whose file reaches lasting storage only now and then (the browser's) keeps
+  // a copy of its own that way, and hands it back through apply() when the game starts again.
+  void setWriteObserver(std::function<void(const Write&)> observer) {
+    observer_ = std::move(observer);
+  }
+  // Makes writes heard earlier again, each by its own rule: a plain value replaces what the store
+  // holds (all the plain ones in one write, as setValues), a lowering one only ever makes it
+  // lower. A lowering write of anything but an integer is none.
+  void apply(const std::vector<Write>& writes);
+
   const std::map<std::string, Value>& all() const { return values_; }
   // Whether the store has its file open for writing.
   bool persistent() const { return db_ != nullptr; }
@@ -85,6 +106,7 @@ class SettingsStore {
   std::map<std::string, PendingWrite> unsaved_;  // set while saving failed, saved at the next chance
   bool saveFailing_ = false;       // one line has said so; the next success says it is over
   bool refused_ = false;           // the path is never opened
+  std::function<void(const Write&)> observer_;
 };
 
 }  // namespace platform

@@ -305,6 +305,45 @@ TEST_F(SettingsStoreTest, ALoweringWriteKeepsTheLowerValueEvenOneSavedByAnotherC
   EXPECT_TRUE(services_.takeLogLines().empty());
 }
 
+TEST_F(SettingsStoreTest, WritesHeardInASessionAndAppliedToAnOlderCopyOfItsFileLoseNothing) {
+  // The older copy (the browser's lasting storage) missed the session's last writes; the writes
+  // heard as they were made are applied to it when the game starts again.
+  const std::string older = (folder_ / "older.db").string();
+  const auto startingValues = [](SettingsStore& store) {
+    store.setInt("Music", 1);
+    store.setInt("BestSteps3", 10);
+    store.setInt("BestSteps4", 20);
+    store.setFloat("Volume", 0.5f);
+  };
+  startingValues(*open(older));
+  auto session = open();
+  startingValues(*session);
+  std::vector<SettingsStore::Write> heard;
+  session->setWriteObserver([&heard](const SettingsStore::Write& write) { heard.push_back(write); });
+  session->setInt("Music", 0);
+  session->lowerInt("BestSteps3", 12, 1);  // worse than the best: it stays 10
+  session->lowerInt("BestSteps4", 15, 1);
+  session->setInt("Finished5", 1);
+  session->setFloat("Volume", 0.75f);
+  session->setText("Moves", "RRD");
+  session->setValues({{"Moves", std::string("RRDL")}, {"Clock", 2.5f}});
+  const std::vector<SettingsStore::Write> expected = {
+      {"Music", 0},     {"BestSteps3", 12, true, 1}, {"BestSteps4", 15, true, 1},
+      {"Finished5", 1}, {"Volume", 0.75f},           {"Moves", std::string("RRD")},
+      {"Moves", std::string("RRDL")}, {"Clock", 2.5f}};
+  EXPECT_EQ(heard, expected);
+  EXPECT_EQ(session->getInt("BestSteps3"), 10);
+
+  {
+    auto restarted = open(older);
+    restarted->apply(heard);
+    restarted->apply({{"Volume", 3.0f, true, 1}});  // only an integer is lowered
+    EXPECT_EQ(restarted->all(), session->all());
+  }
+  EXPECT_EQ(open(older)->all(), session->all());
+  EXPECT_TRUE(services_.takeLogLines().empty());
+}
+
 TEST_F(SettingsStoreTest, ALoweringWriteThatWaitsToBeSavedStillKeepsTheFilesLowerValue) {
   auto store = open();
   store->setInt("LEVEL", 1);

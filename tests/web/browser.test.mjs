@@ -12,7 +12,8 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  launchBrowser, phone, servePage, shotFolder, sleep, waitFor, winLevel1WithKeys,
+  holdKeyUntil, launchBrowser, phone, servePage, shotFolder, sleep, steered, waitFor,
+  winLevel1WithKeys,
 } from './support.mjs';
 
 let server;
@@ -54,18 +55,23 @@ function pixelOf(png, x, y) {
   }, png.toString('base64'), x, y, phone.viewport.deviceScaleFactor);
 }
 
-before(async () => {
-  ({ server, address } = await servePage());
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  page.on('console', (message) => {
+// Collects the errors and the game's warnings that reach the console of `watched`.
+function listenToConsole(watched) {
+  watched.on('console', (message) => {
     const text = message.text();
     if (message.type() === 'error') consoleErrors.push(text);
     // The game's standard error (its warnings) reaches the console through the page.
     if (text.startsWith('Turnstile: ')) gameWarnings.push(text);
   });
-  page.on('pageerror', (error) => consoleErrors.push(`uncaught: ${error.message}`));
-  page.on('requestfailed', (request) => consoleErrors.push(`failed: ${request.url()}`));
+  watched.on('pageerror', (error) => consoleErrors.push(`uncaught: ${error.message}`));
+  watched.on('requestfailed', (request) => consoleErrors.push(`failed: ${request.url()}`));
+}
+
+before(async () => {
+  ({ server, address } = await servePage());
+  browser = await launchBrowser();
+  page = await browser.newPage();
+  listenToConsole(page);
   await page.emulate(phone);
   mkdirSync(shotFolder, { recursive: true });
 });
@@ -274,6 +280,63 @@ test('on the smallest phone, upright and on its side, every button suits a thumb
   } finally {
     await page.setViewport(phone.viewport);
   }
+});
+
+// Opens the page in a browser context of its own, with storage of its own as on a phone that
+// never saw the game, and runs `play` with it as the page the helpers drive; the page of the other
+// tests comes back afterwards.
+async function withFreshPage(play) {
+  const context = await browser.createBrowserContext();
+  const shared = page;
+  try {
+    page = await context.newPage();
+    listenToConsole(page);
+    await page.emulate(phone);
+    await openPage(() => page.goto(address));
+    await play();
+  } finally {
+    page = shared;
+    await context.close();
+  }
+}
+
+// Has the page reload itself in the very animation frame in which the game's setting `key` first
+// holds `value` (before anything else the page would do in that frame); answers once the page has
+// come back to its first menu frame. `act` does what leads there.
+async function reloadTheMomentThat(key, value, act) {
+  await page.evaluate((name, wanted) => {
+    const look = () => {
+      if (window.turnstile.dump().settings[name] === wanted) location.reload();
+      else requestAnimationFrame(look);
+    };
+    look();
+  }, key, value);
+  const reloaded = page.waitForNavigation();
+  await act();
+  await reloaded;
+  return page.evaluate(() => window.turnstile.ready);
+}
+
+test('a setting changed, and a level won, are kept by a reload at the moment they happen', async () => {
+  await withFreshPage(async () => {
+    assert.equal((await dump()).settings.Sound, undefined);
+    await reloadTheMomentThat('Sound', 1, () => tap('sound'));
+    assert.equal((await dump()).settings.Sound, 1, 'the sound switched off was lost');
+
+    await tap('level.0');
+    await waitFor('level 1', async () => (await dump()).scene === 'Gameplay');
+    await holdKeyUntil(page, 'ArrowRight', 'the end of the corridor', (state) =>
+      steered(state).position[0] === 6 && steered(state).finish);
+    await holdKeyUntil(page, 'ArrowDown', 'the lower corridor', (state) =>
+      steered(state).position[1] === 1 && steered(state).finish);
+    await reloadTheMomentThat('Finished0', 1, () => page.keyboard.down('ArrowLeft'));
+    await page.keyboard.up('ArrowLeft');
+    const reloaded = await dump();
+    assert.equal(reloaded.scene, 'MainMenu');
+    assert.equal(reloaded.settings.Finished0, 1, 'the win was lost');
+    assert.ok(reloaded.settings.BestSteps0 >= 12, `best steps: ${reloaded.settings.BestSteps0}`);
+    assert.equal(reloaded.settings.Sound, 1);
+  });
 });
 
 test('no error and no warning of the game reached the console', () => {

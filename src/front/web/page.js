@@ -10,9 +10,81 @@ Module.turnstileMountData = function (folder) {
     // Without the browser's storage (a private window may refuse it) the game plays on with
     // what it keeps in memory.
     if (error) console.warn('Turnstile: the stored settings cannot be read (' + error + ')');
+    turnstileHandBackMirror();
     Module._turnstile_begin();
   });
 };
+
+// Every write to the settings store is also kept here, in localStorage, the moment it is made:
+// the data folder reaches IndexedDB only a moment later, and a reload or a closed tab in between
+// would lose it. One entry per key: {"value": 3}, {"value": 0.5, "float": true}, {"value": "RRD"},
+// or for a best that only ever gets lower {"value": 14, "least": 1}; the game applies them again
+// when it starts.
+var turnstileMirrorPrefix = 'turnstile.setting.';
+var turnstileMirrorFailed = false;
+
+// The kept write of `key`, or null when there is none or it is not one (a hand-edited entry).
+function turnstileMirrored(key) {
+  var entry;
+  try {
+    entry = JSON.parse(localStorage.getItem(turnstileMirrorPrefix + key));
+  } catch (error) {
+    return null;
+  }
+  if (!entry || typeof entry !== 'object') return null;
+  var isText = typeof entry.value === 'string';
+  if (!isText && (typeof entry.value !== 'number' || !isFinite(entry.value))) return null;
+  var isFloat = entry.float === true;
+  if (isFloat && isText) return null;
+  if (!isFloat && !isText && !Number.isInteger(entry.value)) return null;
+  if ('least' in entry && (isFloat || isText || !Number.isInteger(entry.least))) return null;
+  return entry;
+}
+
+Module.turnstileMirrorSetting = function (key, kind, number, text, lowering, least) {
+  var entry = { value: kind === 2 ? text : number };
+  if (kind === 1) entry.float = true;
+  if (lowering) {
+    entry.least = least;
+    // Another tab of the game keeps its writes here too: a lower best it kept stays the best.
+    var kept = turnstileMirrored(key);
+    if (kept && typeof kept.value === 'number' && !kept.float && kept.value >= least &&
+        kept.value < number) {
+      entry.value = kept.value;
+    }
+  }
+  try {
+    localStorage.setItem(turnstileMirrorPrefix + key, JSON.stringify(entry));
+  } catch (error) {
+    // Without localStorage (a private window may refuse it) the folder's own saving goes on.
+    if (!turnstileMirrorFailed) console.warn('Turnstile: the settings cannot be kept (' + error + ')');
+    turnstileMirrorFailed = true;
+  }
+};
+
+// Hands every kept write to the game, before it starts.
+function turnstileHandBackMirror() {
+  var keys = [];
+  try {
+    for (var i = 0; i < localStorage.length; ++i) {
+      var name = localStorage.key(i);
+      if (name && name.indexOf(turnstileMirrorPrefix) === 0) {
+        keys.push(name.slice(turnstileMirrorPrefix.length));
+      }
+    }
+  } catch (error) {
+    return;
+  }
+  keys.forEach(function (key) {
+    var entry = turnstileMirrored(key);
+    if (!entry) return;
+    var isText = typeof entry.value === 'string';
+    Module.ccall('turnstile_mirrored_setting', null,
+      ['string', 'number', 'number', 'string', 'number', 'number'],
+      [key, isText ? 2 : entry.float ? 1 : 0, isText ? 0 : entry.value, isText ? entry.value : '',
+        'least' in entry ? 1 : 0, 'least' in entry ? entry.least : 0]);
+  });
+}
 
 // The page's address asks for the development log in the console (…/index.html?verbose).
 Module.turnstileVerbose = function () {
