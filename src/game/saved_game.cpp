@@ -1,7 +1,7 @@
 #include "game/saved_game.h"
 
-#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,7 +16,7 @@ std::optional<SavedGame> readSavedGame(const platform::SettingsStore& settings) 
   game.moves = settings.getText(kSavedMovesKey);
   game.steps = settings.getInt(kSavedStepsKey, -1);
   game.seconds = settings.getFloat(kSavedTimeKey, -1.0f);
-  game.fingerprint = std::bit_cast<std::uint32_t>(settings.getInt(kSavedFingerprintKey));
+  game.fingerprint = static_cast<std::uint32_t>(settings.getInt(kSavedFingerprintKey));
   // Every step counted is one letter; an undo or a change adds a letter and no step.
   const bool sound = !game.moves.empty() && areMoves(game.moves) && game.steps >= 0 &&
                      static_cast<std::size_t>(game.steps) <= game.moves.size() &&
@@ -26,11 +26,13 @@ std::optional<SavedGame> readSavedGame(const platform::SettingsStore& settings) 
 }
 
 void keepSavedGame(platform::SettingsStore& settings, const SavedGame& game) {
+  // The fingerprint's bits as an int, as C++20 converts (the browser build's library has no
+  // std::bit_cast).
   settings.setValues({{kSavedLevelKey, game.level},
                       {kSavedMovesKey, game.moves},
                       {kSavedStepsKey, game.steps},
                       {kSavedTimeKey, game.seconds},
-                      {kSavedFingerprintKey, std::bit_cast<int>(game.fingerprint)}});
+                      {kSavedFingerprintKey, static_cast<int>(game.fingerprint)}});
 }
 
 void forgetSavedGame(platform::SettingsStore& settings) {
