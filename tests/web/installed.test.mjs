@@ -1,7 +1,8 @@
 // The web build as an app on a phone's home screen, in headless chromium with a phone's screen and
 // touch: installable (the browser finds nothing missing, the manifest's icons load), played with
 // the network off after a first visit, and updated to a new build at the next start without ever
-// mixing two builds' files. Also weighs the page as a phone downloads it, compressed.
+// mixing two builds' files; served to the machine's network (--lan), it still plays. Also weighs
+// the page as a phone downloads it, compressed.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -28,8 +29,8 @@ after(async () => {
   for (const { server } of servers) server.kill();
 });
 
-async function serve(folder) {
-  const served = await servePage(folder);
+async function serve(folder, ...options) {
+  const served = await servePage(folder, ...options);
   servers.push(served);
   return served;
 }
@@ -190,6 +191,20 @@ test('a new build is taken at the next start, whole: never a mix of two builds',
     rmSync(root, { recursive: true, force: true });
   }
 });
+
+test('served to the network for a phone beside the machine, the page plays without its worker',
+  slow, async () => {
+    const { address } = await serve(pageFolder, '--lan');
+    assert.doesNotMatch(address, /127\.0\.0\.1|localhost/);
+    const context = await browser.createBrowserContext();
+    const tab = await phoneTab(context);
+    await openGame(tab, address);
+    assert.equal((await tab.evaluate(() => window.turnstile.dump())).scene, 'MainMenu');
+    // Plain http on a network address is no secure context: no worker, and no complaint of it.
+    assert.deepEqual(await tab.evaluate(() => [window.isSecureContext, 'caches' in window]),
+      [false, false]);
+    await context.close();
+  });
 
 test('the page weighs at most 1.0 MB compressed, everything a phone keeps of it', (t) => {
   let total = 0;

@@ -49,12 +49,13 @@ export function launchBrowser() {
   return puppeteer.launch({ executablePath: findBrowser(), headless: true, args });
 }
 
-// Starts tools/serve-web.py for `folder` on a free port and answers the server and the address it
-// prints; `requests` holds the paths it has been asked for since.
-export function servePage(folder = pageFolder) {
+// Starts tools/serve-web.py for `folder` on a free port (with `options` such as '--lan') and
+// answers the server and the address it prints; `requests` holds the paths it has been asked for
+// since.
+export function servePage(folder = pageFolder, ...options) {
   return new Promise((resolve, reject) => {
     const server = spawn('python3', [path.join(checkout, 'tools/serve-web.py'), folder,
-      '--port', '0', '--verbose'], { stdio: ['ignore', 'pipe', 'pipe'] });
+      '--port', '0', '--verbose', ...options], { stdio: ['ignore', 'pipe', 'pipe'] });
     const requests = [];
     server.stderr.on('data', (chunk) => {
       for (const line of String(chunk).split('\n')) {
