@@ -97,7 +97,7 @@ function(turnstile_add_web_page target source)
     -sALLOW_MEMORY_GROWTH=1
     # Debian's emscripten cannot minify the page itself; it is small as it is.
     -sMINIFY_HTML=0
-    -sEXPORTED_FUNCTIONS=_main,_turnstile_begin,_turnstile_dump,_turnstile_start_audio,_turnstile_save_now,_turnstile_button_box,_turnstile_object_box,_turnstile_canvas_size,_turnstile_mirrored_setting,_htons,_ntohs
+    -sEXPORTED_FUNCTIONS=_main,_turnstile_begin,_turnstile_dump,_turnstile_start_audio,_turnstile_save_now,_turnstile_button_box,_turnstile_object_box,_turnstile_canvas_size,_turnstile_mirrored_setting,_turnstile_back,_htons,_ntohs
     -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
     # What SDL's browser code calls into (as emscripten's own SDL2 port arranges); the names
     # start with $, so they are read from a file rather than through the shell.

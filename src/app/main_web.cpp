@@ -33,6 +33,7 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "game/scene_names.h"
 #include "store/settings.h"
 
 namespace {
@@ -54,6 +55,7 @@ struct WebGame {
   // The data folder as last handed to the browser's storage (names, sizes and change times).
   std::string savedFolder;
   bool firstFrameShown = false;
+  bool inLevel = false;  // as the page was last told: its Back then belongs to the game
 };
 
 WebGame* web = nullptr;  // made once the stored folder has been read back
@@ -148,6 +150,13 @@ void playFrame() {
   if (!web->firstFrameShown) {
     web->firstFrameShown = true;
     EM_ASM({ Module.turnstileFirstFrame(); });
+  }
+  // In a level the phone's Back opens the pause panel and steps back from it; in the menu it is
+  // the browser's own and leaves the page.
+  const bool inLevel = engine.sceneName() == game::kGameplayScene;
+  if (inLevel != web->inLevel) {
+    web->inLevel = inLevel;
+    EM_ASM({ Module.turnstileBackInGame($0); }, inLevel ? 1 : 0);
   }
 }
 
@@ -274,6 +283,14 @@ EMSCRIPTEN_KEEPALIVE const char* turnstile_canvas_size() {
          ",\"height\":" + std::to_string(canvas.height) +
          ",\"pointsPerPixel\":" + std::to_string(canvas.pointsPerPixel) + "}";
   return size.c_str();
+}
+
+// The phone's Back gesture in a level: what Escape does there (the pause panel opens, or closes
+// again), in the next frame.
+EMSCRIPTEN_KEEPALIVE void turnstile_back() {
+  if (web == nullptr) return;
+  web->game->engine().input().queueKeyTap(platform::Key::Escape);
+  web->quietFrames = 0;  // a resting game takes it at once
 }
 
 // Hands the data folder to the browser's storage now when it changed; answers whether it did.

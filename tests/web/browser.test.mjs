@@ -339,6 +339,55 @@ test('a setting changed, and a level won, are kept by a reload at the moment the
   });
 });
 
+test('the phone\'s Back opens the pause panel in a level and steps back from it; in the menu it leaves', async () => {
+  await withFreshPage(async () => {
+    const shown = async (id) => (await dump()).buttons[id]?.shown === true;
+    const game = page.url();
+    await tap('level.0');
+    await waitFor('level 1 with its pause button', async () =>
+      (await dump()).scene === 'Gameplay' && (await shown('pause')));
+    await page.goBack();
+    await waitFor('the pause panel', () => shown('resume'));
+    assert.equal(page.url(), game);
+    await page.screenshot({ path: path.join(shotFolder, 'back-paused.png') });
+    await page.goBack();
+    await waitFor('the level going on', async () => !(await shown('resume')) && (await shown('pause')));
+    assert.equal((await dump()).scene, 'Gameplay');
+    assert.equal(page.url(), game);
+    // And again: each Back in a level has the page's own step to take back.
+    await page.goBack();
+    await waitFor('the pause panel again', () => shown('resume'));
+    await tap('pause.home');
+    await waitFor('the menu', async () => (await dump()).scene === 'MainMenu');
+    // In the menu Back is the browser's own: it goes to the page before the game.
+    await sleep(300);
+    await page.goBack();
+    assert.equal(page.url(), 'about:blank');
+  });
+});
+
+test('touches on the board never zoom, scroll, select or open the long-press menu', async () => {
+  const found = await page.evaluate(() => {
+    const canvas = document.getElementById('canvas');
+    const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    canvas.dispatchEvent(menu);
+    const style = (element) => getComputedStyle(element);
+    return {
+      viewport: document.querySelector('meta[name=viewport]').content,
+      canvas: [style(canvas).touchAction, style(canvas).userSelect],
+      page: [document.documentElement, document.body].map((element) =>
+        [style(element).overscrollBehaviorY, style(element).touchAction, style(element).userSelect]),
+      menuPrevented: menu.defaultPrevented,
+    };
+  });
+  for (const part of ['user-scalable=no', 'viewport-fit=cover', 'maximum-scale=1']) {
+    assert.ok(found.viewport.includes(part), `the viewport says ${found.viewport}`);
+  }
+  assert.deepEqual(found.canvas, ['none', 'none']);
+  assert.deepEqual(found.page, [['none', 'none', 'none'], ['none', 'none', 'none']]);
+  assert.equal(found.menuPrevented, true, 'a long press would open the menu');
+});
+
 test('no error and no warning of the game reached the console', () => {
   assert.deepEqual(consoleErrors, []);
   assert.deepEqual(gameWarnings, []);

@@ -125,6 +125,48 @@ document.addEventListener('visibilitychange', function () {
 });
 window.addEventListener('pagehide', turnstileSaveNow);
 
+// The phone's Back gesture is the browser's Back. While a level is played the page keeps an entry
+// of its own on top of the history, so that Back stays on the page: it comes to the game as Escape
+// does (the pause panel opens, or closes again), and the entry is put back for the next Back. In
+// the menu there is no such entry, and Back leaves the page as it leaves any other.
+var turnstileHistory = {
+  wanted: false,      // a level is played
+  guarded: false,     // the page's entry is on top of the history
+  travelling: false   // the page is taking its entry away (history.back() under way)
+};
+// A reload while the page's entry was on top keeps the entry: it is a plain one from then on.
+if (history.state && history.state.turnstileBack) history.replaceState(null, '');
+
+function turnstileSettleHistory() {
+  var at = turnstileHistory;
+  if (at.travelling) return;
+  if (at.wanted && !at.guarded) {
+    history.pushState({ turnstileBack: true }, '');
+    at.guarded = true;
+  } else if (!at.wanted && at.guarded) {
+    at.travelling = true;
+    history.back();
+  }
+}
+
+Module.turnstileBackInGame = function (inLevel) {
+  turnstileHistory.wanted = !!inLevel;
+  turnstileSettleHistory();
+};
+
+window.addEventListener('popstate', function () {
+  var at = turnstileHistory;
+  if (at.travelling) {
+    at.travelling = false;
+    at.guarded = false;
+  } else if (at.guarded) {
+    // The player's Back took the page's entry away.
+    at.guarded = false;
+    if (at.wanted && Module._turnstile_back) Module._turnstile_back();
+  }
+  turnstileSettleHistory();
+});
+
 // The first frame of the main menu is on the screen.
 var turnstileShown;
 var turnstileReady = new Promise(function (resolve) { turnstileShown = resolve; });
