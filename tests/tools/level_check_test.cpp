@@ -228,10 +228,9 @@ TEST(LevelCheck, AFileThatDoesNotReadIsAProblem) {
   EXPECT_TRUE(problems[0].starts_with("level 12: ")) << problems[0];
 }
 
-// The groups designed to the rules. Group 0 breaks one: its last level, 9, is not its hardest
-// (8 has more dead ends and more states).
+// Each shipped group on its own holds to the rules, so a failure names its group.
 TEST(ShippedLevelCheck, TheGroupsDesignedToTheRulesHoldToThem) {
-  for (int group = 1; group < 6; ++group) {
+  for (int group = 0; group < 6; ++group) {
     SCOPED_TRACE("group " + std::to_string(group));
     EXPECT_EQ(problemsInFolder(TURNSTILE_LEVELS_DIR, group * 10, group * 10 + 9),
               std::vector<std::string>{});
@@ -258,9 +257,8 @@ TEST(ShippedLevelCheck, TheReportTableOfTheLevelsReadmeIsCurrent) {
   EXPECT_EQ(rows, measured);
 }
 
-// Every shipped level, all rules at once (repeats across groups too). Switched off while group 0
-// ends on a level easier than the one before it.
-TEST(ShippedLevelCheck, DISABLED_AllSixtyHoldToEveryRule) {
+// Every shipped level, all rules at once (repeats across groups too).
+TEST(ShippedLevelCheck, AllSixtyHoldToEveryRule) {
   EXPECT_EQ(problemsInFolder(TURNSTILE_LEVELS_DIR), std::vector<std::string>{});
 }
 
