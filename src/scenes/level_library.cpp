@@ -7,9 +7,6 @@
 
 namespace game {
 
-namespace {
-
-// The level number that a file's name gives: "level-NN.txt" with one to four digits.
 std::optional<int> levelNumberOf(const std::string& name) {
   const std::string prefix = "level-", suffix = ".txt";
   if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
@@ -24,8 +21,6 @@ std::optional<int> levelNumberOf(const std::string& name) {
   }
   return std::stoi(digits);
 }
-
-}  // namespace
 
 void LevelLibrary::loadFolder(const std::string& folder, platform::Services& services) {
   // Every level's files are gathered first, in the order of their names, so that neither the

@@ -18,6 +18,10 @@ class Services;
 
 namespace game {
 
+// The level number that a file's name gives: "level-NN.txt" with one to four digits; none for
+// any other name.
+std::optional<int> levelNumberOf(const std::string& name);
+
 class LevelLibrary : public LevelTemplates {
  public:
   // Reads every "level-NN.txt" of `folder`, in the order of their names; broken files are

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "boxes/footprint.h"
@@ -306,14 +305,13 @@ std::vector<CheckedLevel> checkFolder(const std::string& folder,
   services.setEchoToStderr(false);  // what does not read is among the problems
   game::LevelLibrary library;
   library.loadFolder(folder, services);
-  static const std::regex kName(R"(level-(\d{1,4})\.txt)");
   std::set<int> numbers;
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
        entry.increment(error)) {
-    std::smatch match;
-    const std::string name = entry->path().filename().string();
-    if (std::regex_match(name, match, kName)) numbers.insert(std::stoi(match[1]));
+    if (const auto number = game::levelNumberOf(entry->path().filename().string())) {
+      numbers.insert(*number);
+    }
   }
   if (error) problems.push_back("cannot read the folder " + folder + ": " + error.message());
   std::vector<CheckedLevel> levels;
