@@ -1,7 +1,7 @@
 // What the game tells the player's senses: plain reports of what has just happened in play (a
 // figure's step, a refused step, a push a box took, a turnstile's turn, a box sinking, a figure
-// leaving, a level or a series ending, a piece put back by an undo), which front ends turn into
-// sounds and drawn effects.
+// leaving, a level or a series ending, a piece put back by an undo, a tapped cell the figure
+// cannot walk to), which front ends turn into sounds and drawn effects.
 //
 // Design note. The behaviours report a happening at the moment it happens, where the game
 // decides it (the accepted step, the box that takes a push), instead of the front end guessing
@@ -20,16 +20,17 @@ namespace platform {
 
 // The kinds of happening a player may hear or see.
 enum class Cue {
-  Step,        // a figure set off into a free cell
-  Blocked,     // a figure's step was refused and nothing moved
-  Push,        // a box took a figure's push and sets off
-  Turn,        // a turnstile starts a quarter turn
-  Sink,        // a box has come to rest over water and sinks into it
-  Exit,        // a figure stepped into the exit and leaves the board
-  LevelWon,    // the level is complete
-  SeriesWon,   // a versus series ended with a new record
-  SeriesLost,  // a versus series ended without one
-  Undo,        // an undo puts a piece back where it stood (seen, not heard)
+  Step,         // a figure set off into a free cell
+  Blocked,      // a figure's step was refused and nothing moved
+  Push,         // a box took a figure's push and sets off
+  Turn,         // a turnstile starts a quarter turn
+  Sink,         // a box has come to rest over water and sinks into it
+  Exit,         // a figure stepped into the exit and leaves the board
+  LevelWon,     // the level is complete
+  SeriesWon,    // a versus series ended with a new record
+  SeriesLost,   // a versus series ended without one
+  Undo,         // an undo puts a piece back where it stood (seen, not heard)
+  CannotReach,  // a tapped cell the steered figure cannot walk to; its position is that cell
 };
 
 // One report: what happened, to which object, where it stood and how it was turned, which way it

@@ -32,6 +32,8 @@ std::optional<PointerTarget> PointerRouter::down(PointerId pointer, float x, flo
     swipe.swiping = true;
     swipe.anchorX = x;
     swipe.anchorY = y;
+    swipe.area = target->object->ref();
+    swipe.downTime = engine_.time();
     held_[pointer] = swipe;
   }
   return target;
@@ -77,6 +79,24 @@ void PointerRouter::up(PointerId pointer, float x, float y) {
   const Held held = found->second;
   held_.erase(found);
   Button* button = buttonOf(held.button);
+  if (held.swiping && !held.way) {
+    // It never swiped: a tap when it was short and went nowhere. The anchor is still where the
+    // finger went down, and the tap is there (a finger rolls a little as it lifts).
+    // The area must still be what lies on top there (a panel shown meanwhile takes the tap).
+    const bool quick = engine_.time() - held.downTime <= kTapSeconds;
+    const std::optional<PointerTarget> under =
+        pointerTargetAt(engine_.canvasDrawOrder(), held.anchorX, held.anchorY);
+    if (quick && under && under->object == held.area.get() &&
+        !swipeDirection(x - held.anchorX, y - held.anchorY)) {
+      if (const auto* swipeArea = under->object->getComponent<SwipeArea>()) {
+        const auto handlers = swipeArea->onTap;
+        for (const auto& handler : handlers) {
+          if (handler) handler(held.anchorX, held.anchorY);
+        }
+      }
+    }
+    return;
+  }
   if (button == nullptr) return;
   if (held.swiping) {
     button->release();

@@ -102,8 +102,13 @@ class TextField : public InterfacePart {
 // A place on the canvas where a finger's swipe works the arrow keys' buttons: a swipe up
 // presses the button that the Up key would press (keyboardTarget in ui_layers.h) and holds it
 // until the finger lifts, so a held swipe walks on as a held arrow does. A swipe that turns
-// lets go of the first button and presses the new direction's.
-class SwipeArea : public Component {};
+// lets go of the first button and presses the new direction's. A tap (a finger lifted soon,
+// having travelled less than a swipe's distance: PointerRouter) goes to the tap handlers, with
+// the canvas point where the finger went down.
+class SwipeArea : public Component {
+ public:
+  std::vector<std::function<void(float x, float y)>> onTap;
+};
 
 // A source of sound. The clip kMusicClip is the game's music, played while an active, enabled
 // source of it exists; kEffectsClip stands for the short sounds of what happens in play

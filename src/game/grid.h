@@ -1,11 +1,12 @@
-// Grid conventions shared by every piece on the board: snapping, position equality, the four
-// directions and the time display.
+// Grid conventions shared by every piece on the board: cells, snapping, position equality, the
+// four directions and the time display.
 #pragma once
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "engine/input.h"
 #include "engine/math.h"
 #include "store/number_text.h"
 
@@ -27,6 +28,21 @@ inline Vec3 snapToGrid(Vec3 position) {
   return {snapCoordinate(position.x) + 0.0f, snapCoordinate(position.y) + 0.0f, 0.0f};
 }
 
+// A cell of the board by its whole coordinates (x to the right, y up, as in the level files).
+struct Cell {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Cell&) const = default;
+  // The cell that holds a board point (the nearest cell centre).
+  static Cell at(Vec3 point) {
+    const Vec3 snapped = snapToGrid(point);
+    return {static_cast<int>(snapped.x), static_cast<int>(snapped.y)};
+  }
+  Vec3 centre() const { return {static_cast<float>(x), static_cast<float>(y), 0.0f}; }
+  // The cell one step on towards an arrow's direction.
+  Cell next(platform::Key direction) const;
+};
+
 // Two positions are the same place when their squared distance is below 1e-10.
 inline bool samePosition(Vec3 a, Vec3 b) {
   return (a - b).squaredLength() < 1e-10f;
@@ -37,6 +53,26 @@ inline constexpr Vec3 kStepUp{0.0f, 1.0f, 0.0f};
 inline constexpr Vec3 kStepDown{0.0f, -1.0f, 0.0f};
 inline constexpr Vec3 kStepRight{1.0f, 0.0f, 0.0f};
 inline constexpr Vec3 kStepLeft{-1.0f, 0.0f, 0.0f};
+
+// The unit step of an arrow's direction (none for a key that is no arrow).
+inline Vec3 unitStep(platform::Key direction) {
+  switch (direction) {
+    case platform::Key::Up:
+      return kStepUp;
+    case platform::Key::Down:
+      return kStepDown;
+    case platform::Key::Right:
+      return kStepRight;
+    case platform::Key::Left:
+      return kStepLeft;
+    default:
+      return {};
+  }
+}
+
+inline Cell Cell::next(platform::Key direction) const {
+  return Cell::at(centre() + unitStep(direction));
+}
 
 // Values of a figure's "Direction" animation parameter.
 inline constexpr int kFacingUp = 0;

@@ -99,10 +99,12 @@ void Move::lateTick() {
   figure.setPosition(
       platform::moveTowards(figure.position(), destination, speed * engine().deltaTime()));
   if (!samePosition(figure.position(), destination) || halted) return;
-  // Arrived: the oldest waiting press is taken now, as if it went down in this frame; else a
-  // held button chains the next step without a pause. A frame long enough to finish the step
+  // Arrived: what presses an arrow on arrival does so now. The oldest waiting press is taken
+  // now, as if it went down in this frame; else a held button chains the next step without a
+  // pause. A frame long enough to finish the step
   // it started (a quarter second at walking speed) chains only for an arrow that was held
   // before it: one press is one step, whatever the frame time.
+  if (onArrive) onArrive();
   if (const std::optional<Key> pressed = takePress()) {
     stepCommand(pressed);
     return;
@@ -194,34 +196,34 @@ void Move::move(std::optional<Key> pressed) {
   canMove = false;
 }
 
+std::optional<platform::RayHit> Move::probeStep(const platform::Physics& physics,
+                                                const GameObject& figure, Vec3 from,
+                                                Vec3 direction) {
+  if (direction == Vec3{}) return physics.raycast(from, direction, 0.0f, &figure);
+  return physics.raycast(from + direction * 0.5f, direction, kProbeLength, &figure);
+}
+
 bool Move::Valid() {
   GameObject& figure = gameObject();
-  Vec3 offset;
   Vec3 direction;
   if (upMove) {
     uP = true;
-    offset = {0.0f, 0.5f};
     direction = kStepUp;
     upMove = false;
   } else if (downMove) {
     dowN = true;
-    offset = {0.0f, -0.5f};
     direction = kStepDown;
     downMove = false;
   } else if (rightMove) {
     righT = true;
-    offset = {0.5f, 0.0f};
     direction = kStepRight;
     rightMove = false;
   } else if (leftMove) {
     lefT = true;
-    offset = {-0.5f, 0.0f};
     direction = kStepLeft;
     leftMove = false;
   }
-  const float length = direction == Vec3{} ? 0.0f : kProbeLength;
-  const auto hit =
-      engine().physics().raycast(figure.position() + offset, direction, length, &figure);
+  const auto hit = probeStep(engine().physics(), figure, figure.position(), direction);
   if (!hit) return true;
 
   const std::string& tag = hit->tag();

@@ -14,12 +14,14 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "engine/behaviour.h"
 #include "engine/graphics.h"
 #include "engine/input.h"
 #include "engine/math.h"
+#include "engine/physics.h"
 #include "engine/ui.h"
 
 namespace game {
@@ -56,6 +58,10 @@ class Move : public platform::Behaviour {
   bool waitForBox = false;
   platform::Animator* anim = nullptr;
   GameManager* gameManager = nullptr;
+  // Called when the figure arrives in a cell, before it takes a waiting press or chains a held
+  // arrow: what presses an arrow here (a walk to a tapped cell, walk.h) is taken in that very
+  // frame, as a held arrow would be, with no pause between steps.
+  std::function<void()> onArrive;
 
   void start() override;
   void lateTick() override;
@@ -81,6 +87,13 @@ class Move : public platform::Behaviour {
   void forgetPresses() { waitingPresses_ = 0; }
   // How many presses wait for the figure to take them.
   std::size_t waitingPresses() const { return waitingPresses_; }
+
+  // What a step of `figure` from the cell `from` one cell towards `direction` (a unit step)
+  // meets: the probe every step casts, from the edge of the cell a quarter cell into the next
+  // one, passing over the figure itself. Nothing met is a plain step.
+  static std::optional<platform::RayHit> probeStep(const platform::Physics& physics,
+                                                   const platform::GameObject& figure, Vec3 from,
+                                                   Vec3 direction);
 
  private:
   // A step command; `pressed` is the arrow that went down in this frame, if any.

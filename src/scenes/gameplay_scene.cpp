@@ -11,6 +11,7 @@
 #include "engine/physics.h"
 #include "store/settings.h"
 #include "player/move.h"
+#include "player/walk.h"
 #include "scenes/level_library.h"
 #include "scenes/palette.h"
 #include "scenes/screen_layout.h"
@@ -46,6 +47,7 @@ GameObject& createFigure(platform::Engine& engine, int k) {
   look.height = 0.8f;
   figure.addComponent<platform::Animator>().setInteger(kDirectionParameter, kStanding);
   figure.addComponent<Move>();
+  figure.addComponent<Walk>();  // a tap on the board walks the steered figure there
   return figure;
 }
 
@@ -54,7 +56,7 @@ namespace {
 // The four arrow buttons that steer one figure; pressing holds the arrow, releasing lets go. A
 // thumb may slide from one arrow to the next without lifting.
 GameObject& makeControlSet(platform::Engine& engine, Placements& at, GameObject& canvas, int k,
-                           Move& move) {
+                           Move& move, Walk& walk) {
   GameObject& set = engine.createObject("Controls" + std::to_string(k), &canvas);
   set.addComponent<platform::UiRect>();
   set.addComponent<platform::Panel>();  // transparent; shown while its figure is steered
@@ -90,8 +92,23 @@ GameObject& makeControlSet(platform::Engine& engine, Placements& at, GameObject&
     auto release = arrow.release;
     button.onPress.push_back([&move, press] { (move.*press)(); });
     button.onRelease.push_back([&move, release] { (move.*release)(); });
+    walk.arrows[static_cast<std::size_t>(arrow.key)] = &button;  // a walk presses these
   }
   return set;
+}
+
+// A tap on the board at the canvas point (x, y): the cell the level's camera shows there, told to
+// every figure's walk (only the steered figure's answers).
+void tapBoardCell(platform::Engine& engine, float x, float y) {
+  const platform::Camera* camera = nullptr;
+  for (GameObject* object : engine.objects()) {
+    if (!object->activeInHierarchy()) continue;
+    if ((camera = object->getComponent<platform::Camera>()) != nullptr) break;
+  }
+  if (camera == nullptr) return;  // no level on the board
+  const Cell cell = Cell::at(platform::viewOf(*camera).toWorld({x, y}));
+  const BoardCells cells = BoardCells::shownBy(*camera);
+  for (Walk* walk : engine.findAllOfType<Walk>()) walk->tapCell(cell, cells);
 }
 
 // A question on a panel of its own over the canvas, and where its parts go.
@@ -174,10 +191,12 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
     }
   };
 
-  // The board: a swipe on it works the steered figure's arrows. It lies beneath every control.
+  // The board: a swipe on it works the steered figure's arrows, and a tap on a cell walks the
+  // steered figure there (walk.h). It lies beneath every control.
   GameObject& board = engine.createObject("Board", &canvas);
   board.addComponent<platform::UiRect>();
-  board.addComponent<platform::SwipeArea>();
+  board.addComponent<platform::SwipeArea>().onTap.push_back(
+      [&engine](float x, float y) { tapBoardCell(engine, x, y); });
   place(board, &GameplayLayout::board);
 
   // The bar: home, steps, time, pause. Restart is at the other end of the screen, with undo.
@@ -243,7 +262,8 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   // Controls: one set of arrows per figure, the change, undo and restart buttons.
   GameObject* sets[4];
   for (int k = 1; k <= 4; ++k) {
-    sets[k - 1] = &makeControlSet(engine, place, canvas, k, *figures[k - 1]->getComponent<Move>());
+    sets[k - 1] = &makeControlSet(engine, place, canvas, k, *figures[k - 1]->getComponent<Move>(),
+                                  *figures[k - 1]->getComponent<Walk>());
     if (k > 1) sets[k - 1]->setActive(false);  // figure 1 is steered first
     // The steered figure is the one whose set is shown; the board marks it.
     if (auto* look = figures[k - 1]->getComponent<platform::Sprite>()) {

@@ -23,15 +23,10 @@
 #include <vector>
 
 #include "boxes/footprint.h"
+#include "game/grid.h"
 #include "engine/prefab.h"
 
 namespace game {
-
-struct Cell {
-  int x = 0;
-  int y = 0;
-  bool operator==(const Cell&) const = default;
-};
 
 // A box as the map draws it: one letter, a rectangle of cells, and its pivot cell.
 struct LevelBox {

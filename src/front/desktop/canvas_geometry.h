@@ -1,6 +1,6 @@
-// Geometry of the desktop canvas: fitting the board into its viewport, sizing the window for the
-// display, mapping touches onto the canvas and editing typed text. Plain arithmetic without SDL,
-// so that tests can check it on its own.
+// Geometry of the desktop canvas: the board's view (the camera's geometry, engine/graphics.h),
+// sizing the window for the display, mapping touches onto the canvas and editing typed text.
+// Plain arithmetic without SDL, so that tests can check it on its own.
 #pragma once
 
 #include <algorithm>
@@ -14,60 +14,11 @@
 
 namespace platform::desktop {
 
-// A point on the canvas, in canvas pixels, with y growing downwards.
-struct CanvasPoint {
-  float x = 0.0f;
-  float y = 0.0f;
-};
-
-// How world units land on the canvas for one camera: world y grows up, canvas y grows down.
-struct WorldView {
-  float scale = 1.0f;      // canvas pixels per world unit
-  float left = 0.0f;       // canvas x of the world's left edge (worldMin.x)
-  float top = 0.0f;        // canvas y of the world's top edge (worldMax.y)
-  float worldLeft = 0.0f;  // the world x drawn at `left`
-  float worldTop = 0.0f;   // the world y drawn at `top`
-
-  // A world point on the canvas.
-  CanvasPoint toCanvas(Vec3 world) const {
-    return {left + (world.x - worldLeft) * scale, top + (worldTop - world.y) * scale};
-  }
-  // A world direction (no translation) on the canvas.
-  CanvasPoint directionToCanvas(Vec3 direction) const {
-    return {direction.x * scale, -direction.y * scale};
-  }
-};
-
-// Fits the world rectangle [worldMin, worldMax] into the viewport rectangle with its aspect kept
-// and centred. A rectangle that is flat in one direction is fitted by the other; one flat in both
-// keeps one pixel per unit, so a half-configured camera still shows something instead of dividing
-// by zero.
-inline WorldView fitWorldToViewport(Vec3 worldMin, Vec3 worldMax, float viewportX, float viewportY,
-                                    float viewportW, float viewportH) {
-  const float worldW = std::max(0.0f, worldMax.x - worldMin.x);
-  const float worldH = std::max(0.0f, worldMax.y - worldMin.y);
-  float scale = 1.0f;
-  if (worldW > 0.0f && worldH > 0.0f) {
-    scale = std::min(viewportW / worldW, viewportH / worldH);
-  } else if (worldW > 0.0f) {
-    scale = viewportW / worldW;
-  } else if (worldH > 0.0f) {
-    scale = viewportH / worldH;
-  }
-  WorldView view;
-  view.scale = scale;
-  view.left = viewportX + (viewportW - worldW * scale) * 0.5f;
-  view.top = viewportY + (viewportH - worldH * scale) * 0.5f;
-  view.worldLeft = worldMin.x;
-  view.worldTop = worldMax.y;
-  return view;
-}
-
-// The view a camera asks for.
-inline WorldView viewOf(const Camera& camera) {
-  return fitWorldToViewport(camera.worldMin, camera.worldMax, camera.viewportX, camera.viewportY,
-                            camera.viewportW, camera.viewportH);
-}
+// The board's view of the world, with the camera (engine/graphics.h): the names the drawing uses.
+using platform::CanvasPoint;
+using platform::fitWorldToViewport;
+using platform::viewOf;
+using platform::WorldView;
 
 // The canvas point of a touch. SDL's renderer already re-normalises finger positions over the
 // letterboxed canvas area of the window (0..1 across the canvas, not the window) and clamps a

@@ -17,6 +17,8 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr Colour kCanvasBackground = kCanvasColour;
 constexpr Colour kDarkInk{0.08f, 0.09f, 0.12f, 1.0f};
+// The "can't reach" mark: a warm red that stands out on floor, wall and water alike.
+constexpr Colour kCannotReachColour{0.94f, 0.36f, 0.30f, 1.0f};
 constexpr Colour kLightInk{0.98f, 0.98f, 1.0f, 1.0f};
 constexpr Colour kFieldBox{0.93f, 0.94f, 0.96f, 1.0f};
 constexpr Colour kFieldFocus{0.36f, 0.62f, 0.95f, 1.0f};
@@ -368,6 +370,7 @@ void SceneRenderer::drawBoard(const Engine& engine) {
     steerable += item.sprite->steeredWhileShown.isNone() ? 0 : 1;
   for (const SpriteToDraw& item : sprites) drawSprite(item, view, time, steerable >= 2);
   drawDepartures(engine, view);
+  drawCannotReach(engine, view);
   clipTo(nullptr);
   painter_.useCanvasFrame();
 }
@@ -399,6 +402,31 @@ void SceneRenderer::drawDepartures(const Engine& engine, const WorldView& view) 
     colour.a *= fade;
     drawFigure(painter_, 0.5f * sprite->width, 0.5f * sprite->height, *sprite, colour,
                figureFacing(*figure), 0.0f);
+  }
+}
+
+void SceneRenderer::drawCannotReach(const Engine& engine, const WorldView& view) {
+  // A "no way" sign, a ring struck through, on the tapped cell: it springs up and fades within
+  // a few tenths of a second, so that it tells the player and is gone before the next tap.
+  constexpr double kShowSeconds = 0.7;
+  const double now = engine.time();
+  for (const FeedbackEvent& event : engine.feedback().recent()) {
+    if (event.cue != Cue::CannotReach) continue;
+    const double since = now - event.time;
+    if (since < 0.0 || since >= kShowSeconds) continue;
+    followedClock_ = movedWithClock_ = true;  // the mark fades
+    const float age = static_cast<float>(since / kShowSeconds);
+    const float grow = 0.8f + 0.2f * smoothStep(0.0f, 0.2f, age);
+    const float fade = 1.0f - smoothStep(0.55f, 1.0f, age);
+    const CanvasPoint origin = view.toCanvas(event.position);
+    painter_.setFrame({{origin.x, origin.y}, {view.scale, 0.0f}, {0.0f, -view.scale}});
+    const float radius = 0.3f * grow;
+    const float bar = 0.21f * grow;  // half the stroke across, at 45 degrees
+    for (const auto& [colour, width] : {std::pair{faded(kDarkInk, fade), 0.15f},
+                                        std::pair{faded(kCannotReachColour, fade), 0.09f}}) {
+      painter_.strokeCircle(0.0f, 0.0f, radius, width, colour);
+      painter_.fillLine(-bar, bar, bar, -bar, width, colour);
+    }
   }
 }
 

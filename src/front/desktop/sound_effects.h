@@ -175,6 +175,9 @@ inline std::vector<float> synthesizeSound(Cue cue, int sampleRate) {
     case Cue::Undo:
       // Seen only: the pieces glide back.
       break;
+    case Cue::CannotReach:
+      // Seen only: a mark on the tapped cell; nothing happened in play to be heard.
+      break;
   }
   double loudest = 0.0;
   for (double sample : out) loudest = std::max(loudest, std::abs(sample));
