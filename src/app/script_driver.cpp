@@ -29,6 +29,7 @@
 #include "store/settings.h"
 #include "engine/ui.h"
 #include "player/move.h"
+#include "player/walk.h"
 #include "scenes/level_library.h"
 #include "undo/undo.h"
 #include "versus/versus.h"
@@ -206,12 +207,15 @@ json buttonsState(platform::Engine& engine) {
   return buttons;
 }
 
-// Every figure: where it is, where it walks to and which way it faces.
+// Every figure: where it is, where it walks to and which way it faces, and whether it walks to
+// a tapped cell (`walkTo`, that cell, or null).
 json figuresState(platform::Engine& engine) {
   json figures = json::array();
   for (game::Move* move : engine.findAllOfType<game::Move>()) {
     GameObject& figure = move->gameObject();
     const auto* animator = figure.getComponent<platform::Animator>();
+    const auto* walk = figure.getComponent<game::Walk>();
+    const std::optional<game::Cell> goal = walk ? walk->goalCell() : std::nullopt;
     figures.push_back({{"name", figure.name()},
                        {"tag", figure.tag()},
                        {"active", figure.activeSelf()},
@@ -219,7 +223,9 @@ json figuresState(platform::Engine& engine) {
                        {"destination", vec(move->destination)},
                        {"Direction", animator ? animator->getInteger("Direction") : 4},
                        {"finish", move->finish},
-                       {"speed", move->speed}});
+                       {"speed", move->speed},
+                       {"walking", goal.has_value()},
+                       {"walkTo", goal ? json::array({goal->x, goal->y}) : json(nullptr)}});
   }
   return figures;
 }
@@ -457,6 +463,7 @@ void ScriptDriver::execute(const std::string& line, std::ostream& out) {
       {"release", &ScriptDriver::releaseButton},
       {"click", &ScriptDriver::clickButton},
       {"touch", &ScriptDriver::touch},
+      {"tap", &ScriptDriver::tapCell},
       {"canvas", &ScriptDriver::resizeCanvas},
       {"text", &ScriptDriver::typeText},
       {"internet", &ScriptDriver::switchInternet},
@@ -612,6 +619,25 @@ void ScriptDriver::touch(CommandWords& words, std::ostream&) {
   } else {
     pointers_.up(pointer, x, y);
   }
+}
+
+void ScriptDriver::tapCell(CommandWords& words, std::ostream&) {
+  ensureStarted();
+  // Well beyond any board, so that a tap off the board can be asked for too.
+  constexpr long long kFarCell = 100000;
+  const int x = static_cast<int>(words.whole("a cell x", -kFarCell, kFarCell));
+  const int y = static_cast<int>(words.whole("a cell y", -kFarCell, kFarCell));
+  words.noMoreWords();
+  const platform::Camera* camera = platform::activeCamera(game_.engine().objects());
+  if (camera == nullptr) {
+    game_.services().log("(driver) no board to tap in this scene");
+    return;
+  }
+  const platform::CanvasPoint point = platform::viewOf(*camera).toCanvas(game::Cell{x, y}.centre());
+  // A finger of its own, down and up again at once: as quick a tap as there can be.
+  const platform::PointerRouter::PointerId finger{2, 0};
+  pointers_.down(finger, point.x, point.y);
+  pointers_.up(finger, point.x, point.y);
 }
 
 void ScriptDriver::resizeCanvas(CommandWords& words, std::ostream&) {

@@ -4,7 +4,7 @@
 //   settings KEY=VALUE ...   seed N   levelfile FILE [N]   start   level N   scene NAME
 //   frames N   dt SECONDS   wait SECONDS   key|keydown|keyup up|down|left|right|escape
 //   press NAME   release NAME   click NAME   text NAME VALUE   internet on|off   dump
-//   touch down|move|up X Y [FINGER]   canvas WIDTH HEIGHT
+//   touch down|move|up X Y [FINGER]   tap CELL_X CELL_Y   canvas WIDTH HEIGHT
 //
 // Blank lines and lines starting with '#' are skipped. Numbers are read strictly (see
 // script_words.h) and within the bounds below; a word more than a command takes is an error.
@@ -81,6 +81,9 @@ class ScriptDriver {
   void clickButton(CommandWords& words, std::ostream& out);
   // touch down|move|up X Y [FINGER]: a finger on the canvas.
   void touch(CommandWords& words, std::ostream& out);
+  // tap CELL_X CELL_Y: a finger's tap on the centre of a cell of the board (cells as in the
+  // level files: bottom-left (0, 0), y up), where the board shows it now.
+  void tapCell(CommandWords& words, std::ostream& out);
   // canvas WIDTH HEIGHT: the canvas's size in logical pixels.
   void resizeCanvas(CommandWords& words, std::ostream& out);
   // text NAME VALUE: types the rest of the line into the shown text field NAME.

@@ -153,6 +153,16 @@ inline WorldView fitWorldToViewport(Vec3 worldMin, Vec3 worldMax, float viewport
   return view;
 }
 
+// The first camera among `objects` that is active in the hierarchy: the one that shows the board
+// (the level's), or none.
+inline const Camera* activeCamera(const std::vector<GameObject*>& objects) {
+  for (const GameObject* object : objects) {
+    if (object == nullptr || !object->activeInHierarchy()) continue;
+    if (const Camera* camera = object->getComponent<Camera>()) return camera;
+  }
+  return nullptr;
+}
+
 // The view a camera asks for.
 inline WorldView viewOf(const Camera& camera) {
   return fitWorldToViewport(camera.worldMin, camera.worldMax, camera.viewportX, camera.viewportY,

@@ -100,11 +100,7 @@ GameObject& makeControlSet(platform::Engine& engine, Placements& at, GameObject&
 // A tap on the board at the canvas point (x, y): the cell the level's camera shows there, told to
 // every figure's walk (only the steered figure's answers).
 void tapBoardCell(platform::Engine& engine, float x, float y) {
-  const platform::Camera* camera = nullptr;
-  for (GameObject* object : engine.objects()) {
-    if (!object->activeInHierarchy()) continue;
-    if ((camera = object->getComponent<platform::Camera>()) != nullptr) break;
-  }
+  const platform::Camera* camera = platform::activeCamera(engine.objects());
   if (camera == nullptr) return;  // no level on the board
   const Cell cell = Cell::at(platform::viewOf(*camera).toWorld({x, y}));
   const BoardCells cells = BoardCells::shownBy(*camera);

@@ -91,6 +91,10 @@ TEST(ScriptReader, NumbersAndWordsThatAreNotWhatACommandTakesAreErrorsOfTheirLin
       {"settings LEVEL=99999999999", "settings: the value of LEVEL must be a whole number", 1},
       {"settings LEVEL=0x1", "not '0x1'", 1},
       {"settings LEVEL=", "not ''", 1},
+      {"tap 1", "tap needs a cell y", 1},
+      {"tap 1.5 2", "tap: a cell x must be a whole number", 1},
+      {"tap 1 100001", "tap: a cell y must be a whole number from -100000 to 100000", 1},
+      {"tap 1 2 3", "tap takes no more words, got '3'", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -32,14 +32,12 @@ class TappedLevel {
 
   // The canvas point at the centre of a cell, as the board shows it now.
   platform::CanvasPoint pointOf(Cell cell) {
-    for (platform::GameObject* object : play.engine().objects()) {
-      const auto* camera = object->getComponent<platform::Camera>();
-      if (camera && object->activeInHierarchy()) {
-        return platform::viewOf(*camera).toCanvas(cell.centre());
-      }
+    const platform::Camera* camera = platform::activeCamera(play.engine().objects());
+    if (camera == nullptr) {
+      ADD_FAILURE() << "no camera on the board";
+      return {};
     }
-    ADD_FAILURE() << "no camera on the board";
-    return {};
+    return platform::viewOf(*camera).toCanvas(cell.centre());
   }
   // A finger's tap on a cell: down and up again at once, as quick as a tap can be.
   void tap(Cell cell) {
@@ -343,6 +341,24 @@ TEST(TapToWalk, AWalkPlaysAsTheHeldArrowDoesWithNoPauseBetweenSteps) {
   EXPECT_EQ(tapped.cellOf(1), (Cell{5, 2}));
   EXPECT_EQ(tapped.play.level()->countStep, 4);
   EXPECT_EQ(held.level()->countStep, 4);
+}
+
+TEST(TapToWalk, TheDriversTapWalksOnAnyCanvasAndTheDumpTellsOfTheWalk) {
+  for (const char* canvas : {"540 960", "540 1170", "1280 720"}) {
+    SCOPED_TRACE(canvas);
+    Playthrough play;
+    play.startLevel(3, kCorridor);
+    play.run(std::string("canvas ") + canvas + "\nframes 1\ntap 6 1\nframes 20");
+    testing_support::json figure = play.dump()["figures"][0];
+    EXPECT_TRUE(figure["walking"]);
+    EXPECT_EQ(figure["walkTo"], testing_support::json::array({6, 1}));
+    play.run("wait 3");
+    figure = play.dump()["figures"][0];
+    EXPECT_FALSE(figure["walking"]);
+    EXPECT_EQ(figure["walkTo"], nullptr);
+    EXPECT_EQ(figure["position"], testing_support::json::array({6.0, 1.0, 0.0}));
+    EXPECT_EQ(play.level()->countStep, 6);
+  }
 }
 
 TEST(TapToWalk, ALongTouchOnTheBoardIsNoTap) {

@@ -32,11 +32,7 @@ using platform::uiDrawOrder;
 
 // The camera that shows the board: the first created object active in the hierarchy that has one.
 inline const Camera* activeCamera(const Engine& engine) {
-  for (const GameObject* object : engine.objects()) {
-    if (object == nullptr || !object->activeInHierarchy()) continue;
-    if (const Camera* camera = object->getComponent<Camera>()) return camera;
-  }
-  return nullptr;
+  return platform::activeCamera(engine.objects());
 }
 
 // One sprite to draw with the object that places it.
