@@ -9,10 +9,13 @@
 #include "game/grid.h"
 #include "game/scene_names.h"
 #include "engine/engine.h"
+#include "engine/graphics.h"
 #include "engine/physics.h"
+#include "engine/pointer_router.h"
 #include "store/settings.h"
 #include "engine/ui.h"
 #include "player/move.h"
+#include "player/walk.h"
 #include "undo/undo.h"
 
 namespace app {
@@ -172,25 +175,21 @@ bool SolutionReplay::play(char move) {
   return false;
 }
 
-ReplayReport SolutionReplay::playAll(const std::string& solution) {
+ReplayReport SolutionReplay::failed(const std::string& solution, std::size_t index) {
   ReplayReport report;
-  if (!notStarted_.empty()) {
-    report.message = notStarted_;
-    return report;
+  report.failedMove = static_cast<int>(index);
+  report.message = describe(level_, static_cast<int>(index), solution[index]) + ": " + problem_;
+  if (completed_) {
+    report.message = describe(level_, static_cast<int>(index), solution[index]) +
+                     ": the level was complete before the solution ended";
   }
-  for (std::size_t i = 0; i < solution.size(); ++i) {
-    if (!play(solution[i])) {
-      report.failedMove = static_cast<int>(i);
-      report.message = describe(level_, static_cast<int>(i), solution[i]) + ": " + problem_;
-      if (completed_) {
-        report.message = describe(level_, static_cast<int>(i), solution[i]) +
-                         ": the level was complete before the solution ended";
-      }
-      report.completed = false;
-      report.steps = completed_ ? completedSteps_ : 0;
-      return report;
-    }
-  }
+  report.completed = false;
+  report.steps = completed_ ? completedSteps_ : 0;
+  return report;
+}
+
+ReplayReport SolutionReplay::ended(const std::string& solution) {
+  ReplayReport report;
   for (int i = 0; i < 3 && !completed_; ++i) frame();
   report.completed = completed_;
   if (completed_) {
@@ -203,6 +202,118 @@ ReplayReport SolutionReplay::playAll(const std::string& solution) {
                      std::to_string(level ? level->count : 0) + " of " + std::to_string(figures_) +
                      " figures out";
   }
+  return report;
+}
+
+ReplayReport SolutionReplay::playAll(const std::string& solution) {
+  if (!notStarted_.empty()) return {.message = notStarted_};
+  for (std::size_t i = 0; i < solution.size(); ++i) {
+    if (!play(solution[i])) return failed(solution, i);
+  }
+  return ended(solution);
+}
+
+void SolutionReplay::tapCell(int x, int y) {
+  platform::Engine& engine = game_.engine();
+  const platform::Camera* camera = platform::activeCamera(engine.objects());
+  if (camera == nullptr) return;
+  const platform::CanvasPoint point =
+      platform::viewOf(*camera).toCanvas(game::Cell{x, y}.centre());
+  platform::PointerRouter fingers(engine);
+  fingers.down({1, 0}, point.x, point.y);
+  fingers.up({1, 0}, point.x, point.y);
+}
+
+std::size_t SolutionReplay::tapFor(const std::string& solution, std::size_t first, int& x,
+                                   int& y) {
+  const auto arrowOf = [](char letter) -> std::optional<platform::Key> {
+    switch (letter) {
+      case 'U':
+        return platform::Key::Up;
+      case 'D':
+        return platform::Key::Down;
+      case 'L':
+        return platform::Key::Left;
+      case 'R':
+        return platform::Key::Right;
+      default:
+        return std::nullopt;
+    }
+  };
+  auto* level = game_.engine().findObjectOfType<game::GameManager>();
+  platform::GameObject* figures[4] = {level->player1, level->player2, level->player3,
+                                      level->player4};
+  const int steered = steeredFigure();
+  const platform::Camera* camera = platform::activeCamera(game_.engine().objects());
+  if (!arrowOf(solution[first]) || steered == 0 || camera == nullptr) return 0;
+  const platform::GameObject& figure = *figures[steered - 1];
+  const platform::Physics& physics = game_.engine().physics();
+  const game::Cell from = game::Cell::at(figure.position());
+  const game::StepMeets meets = game::stepMeets(physics, figure, from, *arrowOf(solution[first]));
+  if (meets == game::StepMeets::Piece || meets == game::StepMeets::Blocked) {
+    const game::Cell piece = from.next(*arrowOf(solution[first]));
+    x = piece.x;
+    y = piece.y;
+    return 1;
+  }
+  // The cells a run of plain steps passes, up to the step out when it ends with one: only the
+  // figure moves on such a run, so the board stays as it stands now.
+  std::vector<game::Cell> run;
+  game::Cell at = from;
+  for (std::size_t i = first; i < solution.size() && arrowOf(solution[i]); ++i) {
+    const game::StepMeets next = game::stepMeets(physics, figure, at, *arrowOf(solution[i]));
+    if (next != game::StepMeets::Nothing && next != game::StepMeets::Exit) break;
+    at = at.next(*arrowOf(solution[i]));
+    run.push_back(at);
+    if (next == game::StepMeets::Exit) break;
+  }
+  const game::BoardCells cells = game::BoardCells::shownBy(*camera);
+  std::size_t taken = run.size();
+  for (; taken > 1; --taken) {
+    const auto walk = game::shortestWalk(physics, figure, from, run[taken - 1], cells);
+    if (walk && walk->size() == taken) break;
+  }
+  x = run[taken - 1].x;
+  y = run[taken - 1].y;
+  return taken;
+}
+
+ReplayReport SolutionReplay::playByTaps(const std::string& solution) {
+  if (!notStarted_.empty()) return {.message = notStarted_};
+  int taps = 0;
+  for (std::size_t i = 0; i < solution.size();) {
+    problem_.clear();
+    if (!running()) {
+      problem_ = "the level was already complete";
+      return failed(solution, i);
+    }
+    int x = 0, y = 0;
+    const std::size_t letters = tapFor(solution, i, x, y);
+    if (letters == 0) {
+      if (!play(solution[i])) return failed(solution, i);
+      ++i;
+      continue;
+    }
+    auto* level = game_.engine().findObjectOfType<game::GameManager>();
+    const int before = level->countStep;
+    tapCell(x, y);
+    ++taps;
+    waitForRest();
+    if (completed_) {
+      frame();  // the completion is handled, as after an arrow's step
+      frame();
+    }
+    const int after = completed_ ? completedSteps_ : level->countStep;
+    if (after != before + static_cast<int>(letters)) {
+      problem_ = "the tap on cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                 ") counted " + std::to_string(after - before) + " steps for " +
+                 std::to_string(letters) + " letters";
+      return failed(solution, i);
+    }
+    i += letters;
+  }
+  ReplayReport report = ended(solution);
+  report.cellTaps = taps;
   return report;
 }
 

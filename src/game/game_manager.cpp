@@ -17,6 +17,7 @@
 #include "store/services.h"
 #include "store/settings.h"
 #include "player/move.h"
+#include "player/walk.h"
 #include "undo/undo.h"
 #include "versus/versus.h"
 
@@ -482,6 +483,9 @@ bool GameManager::boardAtRest() const {
         (!restsAt(*figureObject, move->destination) || !move->input)) {
       return false;
     }
+    // A walk to a tapped cell presses its next step as the figure arrives: not at rest yet.
+    const Walk* walk = figureObject ? figureObject->getComponent<Walk>() : nullptr;
+    if (walk && figureObject->activeSelf() && walk->walking()) return false;
   }
   for (const platform::ObjectRef& handle : boxes_) {
     const GameObject* box = handle.get();

@@ -90,8 +90,8 @@ class GameManager : public platform::Behaviour {
   // Counts a step, a push or a turn the steered figure took in the direction `step`, and keeps
   // the level's moves so far in the store (saved_game.h).
   void stepCounted(platform::Vec3 step);
-  // Whether every figure on the board stands in its cell ready for a step and every box and
-  // turnstile lies still.
+  // Whether every figure on the board stands in its cell ready for a step, with no walk to a
+  // tapped cell under way, and every box and turnstile lies still.
   bool boardAtRest() const;
   // While the moves of a kept game are played again on its board.
   bool replaying() const { return replaying_; }
