@@ -31,6 +31,7 @@ enum class Cue {
   SeriesLost,   // a versus series ended without one
   Undo,         // an undo puts a piece back where it stood (seen, not heard)
   CannotReach,  // a tapped cell the steered figure cannot walk to; its position is that cell
+  WalkTo,       // a tapped cell the steered figure sets off walking to; its position is that cell
 };
 
 // One report: what happened, to which object, where it stood and how it was turned, which way it

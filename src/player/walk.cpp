@@ -130,6 +130,7 @@ void Walk::tapCell(Cell cell, const BoardCells& cells) {
     return;
   }
   goal_ = Goal{cell, std::nullopt};
+  engine().feedback().report(platform::Cue::WalkTo, gameObject()).position = cell.centre();
 }
 
 void Walk::stepOn() {

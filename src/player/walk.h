@@ -74,8 +74,9 @@ class Walk : public platform::Behaviour {
 
   // A tap on the board at `cell`, for every figure: only the steered one (whose arrows a tap
   // could reach) answers. It ends a walk under way at the next cell and drops the presses still
-  // waiting; then it walks to `cell`, pushes the box or arm tapped beside the figure, or reports
-  // a cell it cannot reach (platform::Cue::CannotReach) and stands.
+  // waiting; then it walks to `cell` (reported as platform::Cue::WalkTo), pushes the box or arm
+  // tapped beside the figure, or reports a cell it cannot reach (platform::Cue::CannotReach) and
+  // stands.
   void tapCell(Cell cell, const BoardCells& cells);
 
   // Whether a walk is under way, and to which cell.

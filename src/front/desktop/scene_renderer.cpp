@@ -19,6 +19,8 @@ constexpr Colour kCanvasBackground = kCanvasColour;
 constexpr Colour kDarkInk{0.08f, 0.09f, 0.12f, 1.0f};
 // The "can't reach" mark: a warm red that stands out on floor, wall and water alike.
 constexpr Colour kCannotReachColour{0.94f, 0.36f, 0.30f, 1.0f};
+// The ring on a cell the steered figure sets off walking to: a clear blue, seen on floor and wall.
+constexpr Colour kWalkToColour{0.27f, 0.58f, 0.95f, 1.0f};
 constexpr Colour kLightInk{0.98f, 0.98f, 1.0f, 1.0f};
 constexpr Colour kFieldBox{0.93f, 0.94f, 0.96f, 1.0f};
 constexpr Colour kFieldFocus{0.36f, 0.62f, 0.95f, 1.0f};
@@ -370,7 +372,7 @@ void SceneRenderer::drawBoard(const Engine& engine) {
     steerable += item.sprite->steeredWhileShown.isNone() ? 0 : 1;
   for (const SpriteToDraw& item : sprites) drawSprite(item, view, time, steerable >= 2);
   drawDepartures(engine, view);
-  drawCannotReach(engine, view);
+  drawTappedCells(engine, view);
   clipTo(nullptr);
   painter_.useCanvasFrame();
 }
@@ -405,21 +407,30 @@ void SceneRenderer::drawDepartures(const Engine& engine, const WorldView& view) 
   }
 }
 
-void SceneRenderer::drawCannotReach(const Engine& engine, const WorldView& view) {
-  // A "no way" sign, a ring struck through, on the tapped cell: it springs up and fades within
-  // a few tenths of a second, so that it tells the player and is gone before the next tap.
-  constexpr double kShowSeconds = 0.7;
+void SceneRenderer::drawTappedCells(const Engine& engine, const WorldView& view) {
+  // Each springs up on the tapped cell and fades within a few tenths of a second: it tells the
+  // player where the tap went and is gone before the next one. A walk's ring widens as it fades,
+  // like a ripple; the "no way" sign, a ring struck through, stays a moment longer.
+  constexpr double kWalkSeconds = 0.5, kCannotReachSeconds = 0.7;
   const double now = engine.time();
   for (const FeedbackEvent& event : engine.feedback().recent()) {
-    if (event.cue != Cue::CannotReach) continue;
+    if (event.cue != Cue::CannotReach && event.cue != Cue::WalkTo) continue;
+    const bool walk = event.cue == Cue::WalkTo;
+    const double seconds = walk ? kWalkSeconds : kCannotReachSeconds;
     const double since = now - event.time;
-    if (since < 0.0 || since >= kShowSeconds) continue;
+    if (since < 0.0 || since >= seconds) continue;
     followedClock_ = movedWithClock_ = true;  // the mark fades
-    const float age = static_cast<float>(since / kShowSeconds);
-    const float grow = 0.8f + 0.2f * smoothStep(0.0f, 0.2f, age);
-    const float fade = 1.0f - smoothStep(0.55f, 1.0f, age);
+    const float age = static_cast<float>(since / seconds);
+    const float fade = 1.0f - smoothStep(walk ? 0.2f : 0.55f, 1.0f, age);
     const CanvasPoint origin = view.toCanvas(event.position);
     painter_.setFrame({{origin.x, origin.y}, {view.scale, 0.0f}, {0.0f, -view.scale}});
+    if (walk) {
+      const float radius = 0.18f + 0.2f * smoothStep(0.0f, 1.0f, age);
+      painter_.strokeCircle(0.0f, 0.0f, radius, 0.12f, faded(kDarkInk, fade));
+      painter_.strokeCircle(0.0f, 0.0f, radius, 0.07f, faded(kWalkToColour, fade));
+      continue;
+    }
+    const float grow = 0.8f + 0.2f * smoothStep(0.0f, 0.2f, age);
     const float radius = 0.3f * grow;
     const float bar = 0.21f * grow;  // half the stroke across, at 45 degrees
     for (const auto& [colour, width] : {std::pair{faded(kDarkInk, fade), 0.15f},

@@ -46,8 +46,9 @@ class SceneRenderer {
   Pose drawnPoseOf(const GameObject& object, double time) const;
   // Figures that have just stepped into the exit, walking in and fading (feedback.h).
   void drawDepartures(const Engine& engine, const WorldView& view);
-  // The "can't reach" marks on tapped cells the steered figure cannot walk to.
-  void drawCannotReach(const Engine& engine, const WorldView& view);
+  // The marks on tapped cells: a ring where the steered figure walks to, a "can't reach" sign
+  // where it cannot.
+  void drawTappedCells(const Engine& engine, const WorldView& view);
   // Panels, buttons, text fields and texts in drawing order.
   void drawInterface(const Engine& engine, const GameObject* focusedField);
   // `lockedSeconds`: how long the button has not been interactable; `fade`: its panel's fade.

@@ -176,7 +176,8 @@ inline std::vector<float> synthesizeSound(Cue cue, int sampleRate) {
       // Seen only: the pieces glide back.
       break;
     case Cue::CannotReach:
-      // Seen only: a mark on the tapped cell; nothing happened in play to be heard.
+    case Cue::WalkTo:
+      // Seen only: a mark on the tapped cell; the walk's steps are heard as steps.
       break;
   }
   double loudest = 0.0;
