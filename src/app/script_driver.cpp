@@ -250,16 +250,16 @@ json versusState() {
   game::versus* series = game::versus::_versus;
   if (!series) return nullptr;
   json fields = {{"turns", series->turns},
-                      {"combinations", series->combinations},
-                      {"levelLoad", series->levelLoad},
-                      {"lineNO", series->lineNO},
-                      {"steps", series->steps},
-                      {"timer", series->timer},
-                      {"win", series->win},
-                      {"levelsNo", series->levelsNo},
-                      {"textArray", series->textArray.size()},
-                      {"recordSteps", shownText(textOf(series->recordSteps))},
-                      {"recordTime", shownText(textOf(series->recordTime))}};
+                 {"combinations", series->combinations},
+                 {"levelLoad", series->levelLoad},
+                 {"lineNO", series->lineNO},
+                 {"steps", series->steps},
+                 {"timer", series->timer},
+                 {"win", series->win},
+                 {"levelsNo", series->levelsNo},
+                 {"textArray", series->textArray.size()},
+                 {"recordSteps", shownText(textOf(series->recordSteps))},
+                 {"recordTime", shownText(textOf(series->recordTime))}};
   // The record arrays by their names in the game: combination3, best3, steps3, time3, ...
   const char* const lengths[4] = {"3", "5", "7", "9"};
   const game::RecordTables tables = series->recordTables();
@@ -271,7 +271,7 @@ json versusState() {
   }
   GameObject* message = series->downloadText.get();
   fields["downloadText"] = {{"shown", message && message->activeInHierarchy()},
-                                 {"text", shownText(textOf(series->downloadText))}};
+                            {"text", shownText(textOf(series->downloadText))}};
   return fields;
 }
 
@@ -364,9 +364,9 @@ long long framesToWait(CommandWords& words, float frameTime) {
   words.noMoreWords();
   const double frames = std::ceil(waited / frameTime - 1e-6);
   if (frames > ScriptDriver::kMostFrames) {
-    throw std::runtime_error(words.command() + ": " + std::to_string(waited) +
-                             " s are more than " + std::to_string(ScriptDriver::kMostFrames) +
-                             " frames of " + std::to_string(frameTime) + " s");
+    throw std::runtime_error(words.command() + ": " + std::to_string(waited) + " s are more than " +
+                             std::to_string(ScriptDriver::kMostFrames) + " frames of " +
+                             std::to_string(frameTime) + " s");
   }
   return static_cast<long long>(frames);
 }
@@ -491,8 +491,8 @@ void ScriptDriver::setSettings(CommandWords& words, std::ostream&) {
       game_.settings().setFloat(
           key, static_cast<float>(decimalNumber(value, -kLargestFloat, kLargestFloat, what)));
     } else {
-      game_.settings().setInt(
-          key, static_cast<int>(wholeNumber(value, kIntLowest, kIntHighest, what)));
+      game_.settings().setInt(key,
+                              static_cast<int>(wholeNumber(value, kIntLowest, kIntHighest, what)));
     }
   }
 }
