@@ -1,5 +1,6 @@
 #include "scenes/gameplay_scene.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,36 +143,49 @@ void fillQuestion(platform::Engine& engine, Placements& place, GameManager& leve
   panel.setActive(false);
 }
 
-}  // namespace
+// What every part of the level's screen is built with: the engine, the placements that lay it
+// out on any canvas, the canvas it sits on and the level's manager that its buttons call.
+struct ScreenParts {
+  platform::Engine& engine;
+  Placements& place;
+  GameObject& canvas;
+  GameManager& level;
+};
 
-void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
-  const bool vsMode = engine.settings().getInt(kVsModeKey) == 1;
-  const int levelNumber = engine.settings().getInt(kLevelKey);
-  const LevelDefinition* definition = levels.definition(levelNumber);
-  const GameplayExtras extras{.hint = definition && !definition->hint.empty(), .series = vsMode};
-  const auto at = std::make_shared<Placements>(gameplayLayout(engine.canvas(), extras));
-  Placements& place = *at;
-
+// The level's manager, which makes the level itself when the scene starts.
+GameManager& createLevelManager(platform::Engine& engine, const LevelLibrary& levels) {
   GameObject& controller = engine.createObject("GameController");
   controller.setTag(kTagGameController);
   auto& level = controller.addComponent<GameManager>();
   level.levels = &levels;
+  return level;
+}
 
+// The music's player, which the pause panel's music switch turns off and on.
+GameObject& createMusic(platform::Engine& engine, GameManager& level) {
   GameObject& sound = engine.createObject("Sound");
   sound.addComponent<platform::AudioSource>();
   level.sound = &sound;
-  platform::AudioSource& effectsSource = ui::effectsSource(engine);
+  return sound;
+}
 
-  GameObject* figures[4];
-  for (int k = 1; k <= 4; ++k) figures[k - 1] = &createFigure(engine, k);
+// The four figures, each hidden until the level places it.
+std::array<GameObject*, 4> createFigures(platform::Engine& engine, GameManager& level) {
+  std::array<GameObject*, 4> figures{};
+  for (int k = 1; k <= 4; ++k) figures[static_cast<std::size_t>(k - 1)] = &createFigure(engine, k);
   level.player1 = figures[0];
   level.player2 = figures[1];
   level.player3 = figures[2];
   level.player4 = figures[3];
+  return figures;
+}
 
+// The canvas the controls and panels sit in, laid out again whenever the window's size changes.
+GameObject& buildCanvas(platform::Engine& engine, const std::shared_ptr<Placements>& at,
+                        GameplayExtras extras) {
   GameObject& canvas = engine.createObject("Canvas");
   canvas.addComponent<platform::UiRect>();
-  place(canvas, &GameplayLayout::canvasRect);
+  (*at)(canvas, &GameplayLayout::canvasRect);
   ui::relayoutOnResize<GameplayLayout>(canvas, at, [extras](const platform::CanvasSize& size) {
     return gameplayLayout(size, extras);
   });
@@ -186,20 +200,36 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
       }
     }
   };
+  return canvas;
+}
 
-  // The board: a swipe on it works the steered figure's arrows, and a tap on a cell walks the
-  // steered figure there (walk.h). It lies beneath every control.
-  GameObject& board = engine.createObject("Board", &canvas);
+// The board: a swipe on it works the steered figure's arrows, and a tap on a cell walks the
+// steered figure there (walk.h). It lies beneath every control.
+void buildBoard(const ScreenParts& screen) {
+  platform::Engine& engine = screen.engine;
+  GameObject& board = engine.createObject("Board", &screen.canvas);
   board.addComponent<platform::UiRect>();
   board.addComponent<platform::SwipeArea>().onTap.push_back(
       [&engine](float x, float y) { tapBoardCell(engine, x, y); });
-  place(board, &GameplayLayout::board);
+  screen.place(board, &GameplayLayout::board);
+}
 
-  // The bar: home, steps, time, pause. Restart is at the other end of the screen, with undo.
-  place(ui::button(
-            engine, "Home", &canvas, "home", "Home", [&level] { level.Home(); },
-            ui::kQuietButtonColour),
-        &GameplayLayout::home);
+// The bar: home, steps, time, pause. Restart is at the other end of the screen, with undo.
+void addHomeButton(const ScreenParts& screen) {
+  GameManager& level = screen.level;
+  screen.place(ui::button(
+                   screen.engine, "Home", &screen.canvas, "home", "Home",
+                   [&level] { level.Home(); }, ui::kQuietButtonColour),
+               &GameplayLayout::home);
+}
+
+// The bar's steps and time: the level's own, or in a series its running totals and how far the
+// series has come.
+void buildCounters(const ScreenParts& screen, bool vsMode) {
+  platform::Engine& engine = screen.engine;
+  Placements& place = screen.place;
+  GameObject& canvas = screen.canvas;
+  GameManager& level = screen.level;
   place(ui::text(engine, "StepCaption", &canvas, "STEPS", kSmallestText),
         &GameplayLayout::stepCaption)
       .colour = ui::kCaptionColour;
@@ -229,40 +259,57 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
     level.vsseries =
         &place(ui::text(engine, "VsSeries", &canvas, "", 32.0f), &GameplayLayout::seriesValue);
   }
+}
+
+// The level's number as players count, and its name where it has one.
+void addLevelTitle(const ScreenParts& screen, const LevelLibrary& levels, int levelNumber) {
   // Wide enough for any stored number (a typed one may be the largest there is).
   std::string title = "Level " + std::to_string(static_cast<long long>(levelNumber) + 1);
   if (const std::string named = levels.title(levelNumber); !named.empty()) title += ": " + named;
-  place(ui::text(engine, "LevelTitle", &canvas, title, 22.0f), &GameplayLayout::title);
-  // The level's hint, in its band above the board until the first step.
-  if (extras.hint) {
-    GameObject& banner =
-        place(ui::panel(engine, "Hint", &canvas, Colour{0.06f, 0.07f, 0.10f, 0.86f}, false),
-              &GameplayLayout::hint);
-    place(ui::text(engine, "HintText", &banner, definition->hint, kSmallestText),
-          &GameplayLayout::hintText)
-        .colour = kHintColour;
-    level.hint = &banner;
-  }
-  // How the level before went, when it went straight on to this one: over the top of the board,
-  // where a swipe still reaches the board, until the first step.
-  GameObject& finishBanner =
-      place(ui::panel(engine, "FinishBanner", &canvas, Colour{0.10f, 0.22f, 0.16f, 0.92f}, false),
-            &GameplayLayout::finish);
-  level.finishTitle = &place(ui::text(engine, "FinishTitle", &finishBanner, "", 30.0f),
-                             &GameplayLayout::finishTitle);
-  level.finishFigures = &place(ui::text(engine, "FinishFigures", &finishBanner, "", 22.0f),
-                               &GameplayLayout::finishFigures);
+  screen.place(ui::text(screen.engine, "LevelTitle", &screen.canvas, title, 22.0f),
+               &GameplayLayout::title);
+}
+
+// The level's hint, in its band above the board until the first step.
+void buildHint(const ScreenParts& screen, const std::string& hint) {
+  GameObject& banner = screen.place(
+      ui::panel(screen.engine, "Hint", &screen.canvas, Colour{0.06f, 0.07f, 0.10f, 0.86f}, false),
+      &GameplayLayout::hint);
+  screen
+      .place(ui::text(screen.engine, "HintText", &banner, hint, kSmallestText),
+             &GameplayLayout::hintText)
+      .colour = kHintColour;
+  screen.level.hint = &banner;
+}
+
+// How the level before went, when it went straight on to this one: over the top of the board,
+// where a swipe still reaches the board, until the first step.
+void buildFinishBanner(const ScreenParts& screen) {
+  GameManager& level = screen.level;
+  GameObject& finishBanner = screen.place(ui::panel(screen.engine, "FinishBanner", &screen.canvas,
+                                                    Colour{0.10f, 0.22f, 0.16f, 0.92f}, false),
+                                          &GameplayLayout::finish);
+  level.finishTitle =
+      &screen.place(ui::text(screen.engine, "FinishTitle", &finishBanner, "", 30.0f),
+                    &GameplayLayout::finishTitle);
+  level.finishFigures =
+      &screen.place(ui::text(screen.engine, "FinishFigures", &finishBanner, "", 22.0f),
+                    &GameplayLayout::finishFigures);
   finishBanner.setActive(false);
   level.finishBanner = &finishBanner;
+}
 
-  // Controls: one set of arrows per figure, the change, undo and restart buttons.
+// Controls: one set of arrows per figure, and the change button that passes the steering on.
+void buildControls(const ScreenParts& screen, const std::array<GameObject*, 4>& figures) {
+  GameManager& level = screen.level;
   GameObject* sets[4];
   for (int k = 1; k <= 4; ++k) {
-    sets[k - 1] = &makeControlSet(engine, place, canvas, k, *figures[k - 1]->getComponent<Move>(),
-                                  *figures[k - 1]->getComponent<Walk>());
+    GameObject& figure = *figures[static_cast<std::size_t>(k - 1)];
+    sets[k - 1] = &makeControlSet(screen.engine, screen.place, screen.canvas, k,
+                                  *figure.getComponent<Move>(), *figure.getComponent<Walk>());
     if (k > 1) sets[k - 1]->setActive(false);  // figure 1 is steered first
     // The steered figure is the one whose set is shown; the board marks it.
-    if (auto* look = figures[k - 1]->getComponent<platform::Sprite>()) {
+    if (auto* look = figure.getComponent<platform::Sprite>()) {
       look->steeredWhileShown = sets[k - 1]->ref();
     }
   }
@@ -271,72 +318,77 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.player3Button = sets[2];
   level.player4Button = sets[3];
 
-  platform::Button& change = place(ui::button(engine, "ChangeButton", &canvas, "change", "Change",
-                                              [&level] { level.ChangePressed(); }),
-                                   &GameplayLayout::change);
+  platform::Button& change =
+      screen.place(ui::button(screen.engine, "ChangeButton", &screen.canvas, "change", "Change",
+                              [&level] { level.ChangePressed(); }),
+                   &GameplayLayout::change);
   change.gameObject().setActive(false);
   level.changeButton = &change.gameObject();
   for (GameObject* figure : figures) figure->getComponent<Move>()->changerPlayer = &change;
+}
 
-  // Restart sits under Undo, so a slip of the thumb must not throw a level's steps away: once
-  // there are steps it asks first (the question is made with the undo question, below).
-  place(ui::button(
-            engine, "Restart", &canvas, "restart", "Restart", [&level] { level.AskRestart(); },
-            ui::kQuietButtonColour),
-        &GameplayLayout::restart);
+// Restart sits under Undo, so a slip of the thumb must not throw a level's steps away: once
+// there are steps it asks first (the question is made with the undo question, below).
+void addRestartButton(const ScreenParts& screen) {
+  GameManager& level = screen.level;
+  screen.place(ui::button(
+                   screen.engine, "Restart", &screen.canvas, "restart", "Restart",
+                   [&level] { level.AskRestart(); }, ui::kQuietButtonColour),
+               &GameplayLayout::restart);
+}
 
-  // Pause holds the timer and play until the player resumes. Its button lies beneath every panel
-  // and is hidden while its own panel is shown; Escape (a phone's Back key) works the one that
-  // is reachable, so it opens the panel and closes it again.
+// Pause holds the timer and play until the player resumes. Its button lies beneath every panel
+// and is hidden while its own panel is shown; Escape (a phone's Back key) works the one that
+// is reachable, so it opens the panel and closes it again.
+platform::Button& addPauseButton(const ScreenParts& screen) {
   platform::Button& pauseButton =
-      place(ui::button(engine, "Pause", &canvas, "pause", "Pause", {}, ui::kQuietButtonColour),
-            &GameplayLayout::pause);
+      screen.place(ui::button(screen.engine, "Pause", &screen.canvas, "pause", "Pause", {},
+                              ui::kQuietButtonColour),
+                   &GameplayLayout::pause);
   pauseButton.shortcut = platform::Key::Escape;
+  return pauseButton;
+}
 
-  // Undo asks before it takes a move back. Nothing moves while it asks, and, as under the pause
-  // panel, the level's clock stands too.
-  GameObject& undoScreen =
-      place(ui::panel(engine, "UndoScreen", &canvas), &GameplayLayout::canvasRect);
-  platform::Button& undoButton = place(ui::button(
-                                           engine, "UndoButton", &canvas, "undo", "Undo",
-                                           [&level, &undoScreen] {
-                                             level.PauseTimer();
-                                             undoScreen.setActive(true);
-                                           },
-                                           ui::kQuietButtonColour),
-                                       &GameplayLayout::undo);
+// Undo asks before it takes a move back. Nothing moves while it asks, and, as under the pause
+// panel, the level's clock stands too.
+void buildUndo(const ScreenParts& screen) {
+  GameManager& level = screen.level;
+  GameObject& undoScreen = screen.place(ui::panel(screen.engine, "UndoScreen", &screen.canvas),
+                                        &GameplayLayout::canvasRect);
+  platform::Button& undoButton =
+      screen.place(ui::button(
+                       screen.engine, "UndoButton", &screen.canvas, "undo", "Undo",
+                       [&level, &undoScreen] {
+                         level.PauseTimer();
+                         undoScreen.setActive(true);
+                       },
+                       ui::kQuietButtonColour),
+                   &GameplayLayout::undo);
   level.undoButton = &undoButton.gameObject();
   level.undoScreen = &undoScreen;
-  fillQuestion(engine, place, level, undoScreen,
+  fillQuestion(screen.engine, screen.place, level, undoScreen,
                {"Take back the last push?", "undo", "Undo", &GameplayLayout::undoQuestion,
                 &GameplayLayout::undoConfirm, &GameplayLayout::undoCancel},
                [&level] { level.UndoGame(); });
+}
 
-  // Restart, once the level has steps, asks as Undo does (GameManager::AskRestart).
-  GameObject& restartScreen =
-      place(ui::panel(engine, "RestartScreen", &canvas), &GameplayLayout::canvasRect);
-  fillQuestion(engine, place, level, restartScreen,
+// Restart, once the level has steps, asks as Undo does (GameManager::AskRestart).
+void buildRestartQuestion(const ScreenParts& screen) {
+  GameManager& level = screen.level;
+  GameObject& restartScreen = screen.place(
+      ui::panel(screen.engine, "RestartScreen", &screen.canvas), &GameplayLayout::canvasRect);
+  fillQuestion(screen.engine, screen.place, level, restartScreen,
                {"Start this level again?", "restart", "Restart", &GameplayLayout::restartQuestion,
                 &GameplayLayout::restartConfirm, &GameplayLayout::restartCancel},
                [&level] { level.Restart(); });
   level.restartScreen = &restartScreen;
+}
 
-  // The pause panel: resume, restart, the music and sound switches, and home.
-  GameObject& pausePanel =
-      place(ui::panel(engine, "PausePanel", &canvas), &GameplayLayout::canvasRect);
-  place(ui::text(engine, "Paused", &pausePanel, "Paused", 44.0f), &GameplayLayout::pausedTitle);
-  platform::Button& resume = place(ui::button(engine, "Resume", &pausePanel, "resume", "Resume",
-                                              [&level, &pausePanel, &pauseButton] {
-                                                level.StartTimer();
-                                                pausePanel.setActive(false);
-                                                pauseButton.gameObject().setActive(true);
-                                              }),
-                                   &GameplayLayout::resume);
-  resume.shortcut = platform::Key::Escape;
-  place(ui::button(
-            engine, "PauseRestart", &pausePanel, "pause.restart", "Restart",
-            [&level] { level.Restart(); }, ui::kQuietButtonColour),
-        &GameplayLayout::pauseRestart);
+// The pause panel's music and sound switches, each with the line that says it is off.
+void addPauseSwitches(const ScreenParts& screen, GameObject& pausePanel, GameObject& sound,
+                      platform::AudioSource& effectsSource) {
+  platform::Engine& engine = screen.engine;
+  Placements& place = screen.place;
   platform::Button& music = place(ui::button(engine, "PauseMusic", &pausePanel, "pause.music",
                                              "Music", {}, ui::kQuietButtonColour),
                                   &GameplayLayout::pauseMusic);
@@ -357,6 +409,30 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   soundOff.colour = ui::kCaptionColour;
   ui::settingSwitch(engine, soundSwitch, "Sound", ui::kSoundKey, soundOff.gameObject(),
                     [&effectsSource](bool off) { effectsSource.enabled = !off; });
+}
+
+// The pause panel: resume, restart, the music and sound switches, and home.
+void buildPausePanel(const ScreenParts& screen, platform::Button& pauseButton, GameObject& sound,
+                     platform::AudioSource& effectsSource) {
+  platform::Engine& engine = screen.engine;
+  Placements& place = screen.place;
+  GameManager& level = screen.level;
+  GameObject& pausePanel =
+      place(ui::panel(engine, "PausePanel", &screen.canvas), &GameplayLayout::canvasRect);
+  place(ui::text(engine, "Paused", &pausePanel, "Paused", 44.0f), &GameplayLayout::pausedTitle);
+  platform::Button& resume = place(ui::button(engine, "Resume", &pausePanel, "resume", "Resume",
+                                              [&level, &pausePanel, &pauseButton] {
+                                                level.StartTimer();
+                                                pausePanel.setActive(false);
+                                                pauseButton.gameObject().setActive(true);
+                                              }),
+                                   &GameplayLayout::resume);
+  resume.shortcut = platform::Key::Escape;
+  place(ui::button(
+            engine, "PauseRestart", &pausePanel, "pause.restart", "Restart",
+            [&level] { level.Restart(); }, ui::kQuietButtonColour),
+        &GameplayLayout::pauseRestart);
+  addPauseSwitches(screen, pausePanel, sound, effectsSource);
   place(ui::button(
             engine, "PauseHome", &pausePanel, "pause.home", "Home", [&level] { level.Home(); },
             ui::kQuietButtonColour),
@@ -373,19 +449,11 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
     pausePanel.setActive(true);
     pauseButton.gameObject().setActive(false);
   });
+}
 
-  GameObject& winScreen =
-      place(ui::panel(engine, "WinScreen", &canvas), &GameplayLayout::canvasRect);
-  place(ui::text(engine, "Complete", &winScreen, "Level complete!", 44.0f),
-        &GameplayLayout::winTitle);
-  // \u2605 a star, shown when the level was finished in par steps or fewer.
-  platform::Text& star =
-      place(ui::text(engine, "WinStar", &winScreen, "\u2605 Finished in par", 30.0f),
-            &GameplayLayout::winStar);
-  star.colour = kStarColour;
-  star.gameObject().setActive(false);
-  level.winStar = &star.gameObject();
-  // The level just finished, in four figures: its steps and time, its par and the best so far.
+// The level just finished, in four figures: its steps and time, its par and the best so far.
+void addWinFigures(const ScreenParts& screen, GameObject& winScreen) {
+  GameManager& level = screen.level;
   struct Figure {
     const char* name;
     const char* caption;
@@ -396,13 +464,34 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
                              {"WinPar", "PAR", &level.winPar},
                              {"WinBest", "BEST", &level.winBest}};
   for (std::size_t i = 0; i < 4; ++i) {
-    place(ui::text(engine, std::string(results[i].name) + "Caption", &winScreen, results[i].caption,
-                   kSmallestText),
-          [i](const GameplayLayout& l) { return l.winCaptions[i]; })
+    screen
+        .place(ui::text(screen.engine, std::string(results[i].name) + "Caption", &winScreen,
+                        results[i].caption, kSmallestText),
+               [i](const GameplayLayout& l) { return l.winCaptions[i]; })
         .colour = ui::kCaptionColour;
-    *results[i].shown = &place(ui::text(engine, results[i].name, &winScreen, "-", 36.0f),
-                               [i](const GameplayLayout& l) { return l.winValues[i]; });
+    *results[i].shown =
+        &screen.place(ui::text(screen.engine, results[i].name, &winScreen, "-", 36.0f),
+                      [i](const GameplayLayout& l) { return l.winValues[i]; });
   }
+}
+
+// The panel of a level finished: its figures, a star in par, and the ways on.
+void buildWinScreen(const ScreenParts& screen) {
+  platform::Engine& engine = screen.engine;
+  Placements& place = screen.place;
+  GameManager& level = screen.level;
+  GameObject& winScreen =
+      place(ui::panel(engine, "WinScreen", &screen.canvas), &GameplayLayout::canvasRect);
+  place(ui::text(engine, "Complete", &winScreen, "Level complete!", 44.0f),
+        &GameplayLayout::winTitle);
+  // \u2605 a star, shown when the level was finished in par steps or fewer.
+  platform::Text& star =
+      place(ui::text(engine, "WinStar", &winScreen, "\u2605 Finished in par", 30.0f),
+            &GameplayLayout::winStar);
+  star.colour = kStarColour;
+  star.gameObject().setActive(false);
+  level.winStar = &star.gameObject();
+  addWinFigures(screen, winScreen);
   place(ui::button(engine, "Next", &winScreen, "next", "Next", [&level] { level.Next(); }),
         &GameplayLayout::next);
   place(ui::button(
@@ -415,9 +504,15 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
         &GameplayLayout::winHome);
   winScreen.setActive(false);
   level.winScreen = &winScreen;
+}
 
+// The panel at the end of a series: a new record or none, and the way home.
+void buildVersusWinScreen(const ScreenParts& screen) {
+  platform::Engine& engine = screen.engine;
+  Placements& place = screen.place;
+  GameManager& level = screen.level;
   GameObject& versusWinScreen =
-      place(ui::panel(engine, "VersusWinScreen", &canvas), &GameplayLayout::canvasRect);
+      place(ui::panel(engine, "VersusWinScreen", &screen.canvas), &GameplayLayout::canvasRect);
   platform::Text& winText =
       place(ui::text(engine, "WinText", &versusWinScreen, "New record!", 44.0f),
             &GameplayLayout::versusTitle);
@@ -433,15 +528,50 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   level.versusWinScreen = &versusWinScreen;
   level.winText = &winText.gameObject();
   level.loseText = &loseText.gameObject();
+}
 
-  GameObject& noInternet =
-      place(ui::panel(engine, "NoInternet", &canvas, Colour{0.55f, 0.18f, 0.18f, 0.95f}, false),
-            &GameplayLayout::noInternet);
-  place(
-      ui::text(engine, "NoInternetText", &noInternet, "No internet: records are not shared", 22.0f),
-      &GameplayLayout::noInternetText);
+// The notice that a series' records could not be shared for want of the internet.
+void buildNoInternetNotice(const ScreenParts& screen) {
+  GameObject& noInternet = screen.place(ui::panel(screen.engine, "NoInternet", &screen.canvas,
+                                                  Colour{0.55f, 0.18f, 0.18f, 0.95f}, false),
+                                        &GameplayLayout::noInternet);
+  screen.place(ui::text(screen.engine, "NoInternetText", &noInternet,
+                        "No internet: records are not shared", 22.0f),
+               &GameplayLayout::noInternetText);
   noInternet.setActive(false);
-  level.noInternet = &noInternet;
+  screen.level.noInternet = &noInternet;
+}
+
+}  // namespace
+
+void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
+  const bool vsMode = engine.settings().getInt(kVsModeKey) == 1;
+  const int levelNumber = engine.settings().getInt(kLevelKey);
+  const LevelDefinition* definition = levels.definition(levelNumber);
+  const GameplayExtras extras{.hint = definition && !definition->hint.empty(), .series = vsMode};
+  const auto at = std::make_shared<Placements>(gameplayLayout(engine.canvas(), extras));
+
+  GameManager& level = createLevelManager(engine, levels);
+  GameObject& sound = createMusic(engine, level);
+  platform::AudioSource& effectsSource = ui::effectsSource(engine);
+  const std::array<GameObject*, 4> figures = createFigures(engine, level);
+
+  const ScreenParts screen{engine, *at, buildCanvas(engine, at, extras), level};
+  buildBoard(screen);
+  addHomeButton(screen);
+  buildCounters(screen, vsMode);
+  addLevelTitle(screen, levels, levelNumber);
+  if (extras.hint) buildHint(screen, definition->hint);
+  buildFinishBanner(screen);
+  buildControls(screen, figures);
+  addRestartButton(screen);
+  platform::Button& pauseButton = addPauseButton(screen);
+  buildUndo(screen);
+  buildRestartQuestion(screen);
+  buildPausePanel(screen, pauseButton, sound, effectsSource);
+  buildWinScreen(screen);
+  buildVersusWinScreen(screen);
+  buildNoInternetNotice(screen);
 }
 
 }  // namespace game
