@@ -16,6 +16,7 @@
 #include "store/services.h"
 #include "player/move.h"
 #include "scenes/level_file.h"
+#include "scenes/level_template.h"
 #include "scenes/level_library.h"
 #include "undo/undo.h"
 

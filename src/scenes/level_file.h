@@ -1,5 +1,6 @@
 // Level files: a small text format that a person can read and edit, parsed into a description
-// of the board and built into the level template that the level controller instantiates.
+// of the board (level_template.h builds that into the template the level controller
+// instantiates).
 //
 //   title: First steps          optional header lines, ended by a line holding only ---
 //   hint: Walk to the exit
@@ -24,7 +25,6 @@
 
 #include "boxes/footprint.h"
 #include "game/grid.h"
-#include "engine/prefab.h"
 
 namespace game {
 
@@ -35,6 +35,11 @@ struct LevelBox {
   Cell pivot;
   std::vector<Cell> cells;  // reading order: top row first, left to right
 };
+
+// The arm directions as unit steps on the map, clockwise from right: 0 right, 1 down, 2 left,
+// 3 up.
+inline constexpr int kArmStepX[4] = {1, 0, -1, 0};
+inline constexpr int kArmStepY[4] = {0, -1, 0, 1};
 
 // A rotating hurdle: its pivot, its arms (0 right, 1 down, 2 left, 3 up, clockwise) and what
 // follows from them.
@@ -82,14 +87,5 @@ inline constexpr std::string_view kSolutionMoves = "UDLRXZ";
 
 // Parses a level file's text; `levelNumber` decides which spawn markers are required.
 LevelParseResult parseLevel(std::string_view text, const std::string& file, int levelNumber);
-
-// The template of a parsed level, satisfying the scene contract that the pieces rely on.
-platform::Prefab buildLevelPrefab(const LevelDefinition& level);
-
-// The templates of one box, one wall cell and one floor cell, as levels build them (the main
-// menu shows a few too).
-platform::Prefab boxTemplate(const LevelBox& box, float speed);
-platform::Prefab wallTemplate(Cell cell);
-platform::Prefab floorTemplate(Cell cell);
 
 }  // namespace game

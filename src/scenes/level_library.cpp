@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "store/services.h"
+#include "scenes/level_template.h"
 
 namespace game {
 

@@ -19,6 +19,7 @@
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_file.h"
 #include "scenes/level_library.h"
+#include "scenes/level_template.h"
 #include "scenes/palette.h"
 #include "scenes/screen_layout.h"
 #include "scenes/ui_build.h"

@@ -5,6 +5,7 @@
 #include "boxes/block.h"
 #include "hurdles/move_parent.h"
 #include "engine/physics.h"
+#include "scenes/level_template.h"
 #include "support/engine_fixture.h"
 #include "undo/undo.h"
 
