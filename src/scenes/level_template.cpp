@@ -168,30 +168,28 @@ std::function<void(platform::GameObject&)> armCollider(int direction, float u0, 
   return add<platform::BoxCollider2D>(width, height, offset, trigger);
 }
 
-// A rotating hurdle. The root stands on the pivot and turns; child 0 draws it; children 1 on
-// are the faces of the existing arms in the order of their names; then come the blockers at the
-// arm tips, which stop a figure walking at an arm end-on. Arms are laid out for orientation 1
-// (arm 1 right, arm 2 down, arm 3 left, arm 4 up) and the root is turned to the map's one.
-Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
-  constexpr float kTipStart = 0.4375f;  // along the arm, where the faces end and the tip begins
-  Prefab root = cellObject("Hurdle" + std::to_string(number), kTagUnMoveable, hurdle.pivot);
-  root.piece = true;
-  // Arm 1 right, down, left or up.
-  constexpr float kStartAngles[4] = {0.0f, -90.0f, 180.0f, 90.0f};
-  root.localRotation = kStartAngles[(hurdle.orientation - 1) & 3];
-  root.components.push_back(add<platform::BoxCollider2D>(0.6f, 0.6f));
-  const bool oneSided = hurdle.armCount == 1, twoSided = hurdle.armCount == 2 && hurdle.straight,
-             twoSidedL = hurdle.armCount == 2 && !hurdle.straight,
-             threeSided = hurdle.armCount == 3, fourSided = hurdle.armCount == 4;
-  root.components.push_back([=](platform::GameObject& object) {
-    auto& block = object.addComponent<Block>();
-    block.oneSide = oneSided;
-    block.sTwoSide = twoSided;
-    block.twoSide = twoSidedL;
-    block.threeSide = threeSided;
-    block.fourSide = fourSided;
-  });
+// A hurdle's shape by its number of arms, as its block and each of its faces are told it.
+struct HurdleShape {
+  bool oneSided = false;
+  bool twoSided = false;  // a straight bar
+  bool twoSidedL = false;
+  bool threeSided = false;
+  bool fourSided = false;
+};
 
+HurdleShape shapeOf(const LevelHurdle& hurdle) {
+  return {.oneSided = hurdle.armCount == 1,
+          .twoSided = hurdle.armCount == 2 && hurdle.straight,
+          .twoSidedL = hurdle.armCount == 2 && !hurdle.straight,
+          .threeSided = hurdle.armCount == 3,
+          .fourSided = hurdle.armCount == 4};
+}
+
+// Along the arm, where the faces end and the tip begins.
+constexpr float kTipStart = 0.4375f;
+
+// Child 0 of a hurdle: the pivot drawn, with a bar for each arm.
+void addHurdleLook(Prefab& root, const LevelHurdle& hurdle) {
   Prefab& look = root.addChild({});
   look.name = "Sprite";
   look.components.push_back(sprite(SpriteShape::HurdlePivot, kHurdleColour, kHurdleOrder + 1, 0.5f,
@@ -207,7 +205,11 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
                                     horizontal ? 1.4f : 0.26f, horizontal ? 0.26f : 1.4f, {},
                                     palette::kOutline));
   }
+}
 
+// The two faces of every arm, in the order of their names, each with the way it moves a push at
+// the hurdle's start.
+void addHurdleFaces(Prefab& root, const LevelHurdle& hurdle, HurdleShape shape) {
   const std::array<hurdlesBool, 8> flags = faceFlagsForOrientation(hurdle.orientation);
   for (int arm : hurdle.arms) {
     const int direction = arm - 1;
@@ -227,11 +229,11 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
       const hurdlesBool start = flags[static_cast<std::size_t>(faceNumber - 1)];
       face.components.push_back([=](platform::GameObject& object) {
         auto& behaviour = object.addComponent<MoveParent>();
-        behaviour.oneSided = oneSided;
-        behaviour.twoSided = twoSided;
-        behaviour.twoSidedL = twoSidedL;
-        behaviour.threeSided = threeSided;
-        behaviour.fourSided = fourSided;
+        behaviour.oneSided = shape.oneSided;
+        behaviour.twoSided = shape.twoSided;
+        behaviour.twoSidedL = shape.twoSidedL;
+        behaviour.threeSided = shape.threeSided;
+        behaviour.fourSided = shape.fourSided;
         behaviour.downMove = start.downMove;
         behaviour.leftMove = start.leftMove;
         behaviour.upMove = start.upMove;
@@ -239,6 +241,10 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
       });
     }
   }
+}
+
+// The blockers at the arm tips, which stop a figure walking at an arm end-on.
+void addArmTips(Prefab& root, const LevelHurdle& hurdle) {
   for (int arm : hurdle.arms) {
     const int direction = arm - 1;
     Prefab& tip = root.addChild({});
@@ -248,38 +254,61 @@ Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
                          static_cast<float>(kArmStepY[direction])};
     tip.components.push_back(armCollider(direction, kTipStart, 0.5f, -0.5f, 0.5f, false));
   }
-  // Every face knows the hurdle root and its sibling faces by name.
-  root.link = [](platform::GameObject& object) {
-    std::vector<MoveParent*> faces;
-    for (platform::GameObject* child : object.children()) {
-      if (auto* face = child->getComponent<MoveParent>()) faces.push_back(face);
-    }
-    for (MoveParent* face : faces) {
-      face->parent = &object;
-      for (MoveParent* sibling : faces) {
-        const std::string& tag = sibling->gameObject().tag();
-        for (int k = 0; k < 8; ++k) {
-          if (tag != kFaceTags[k]) continue;
-          MoveParent** slots[8] = {&face->one,  &face->two, &face->three, &face->four,
-                                   &face->five, &face->six, &face->seven, &face->eight};
-          *slots[k] = sibling;
-        }
+}
+
+// Every face of a made hurdle knows the hurdle root and its sibling faces by name.
+void linkFaces(platform::GameObject& hurdle) {
+  std::vector<MoveParent*> faces;
+  for (platform::GameObject* child : hurdle.children()) {
+    if (auto* face = child->getComponent<MoveParent>()) faces.push_back(face);
+  }
+  for (MoveParent* face : faces) {
+    face->parent = &hurdle;
+    for (MoveParent* sibling : faces) {
+      const std::string& tag = sibling->gameObject().tag();
+      for (int k = 0; k < 8; ++k) {
+        if (tag != kFaceTags[k]) continue;
+        MoveParent** slots[8] = {&face->one,  &face->two, &face->three, &face->four,
+                                 &face->five, &face->six, &face->seven, &face->eight};
+        *slots[k] = sibling;
       }
     }
-  };
+  }
+}
+
+// A rotating hurdle. The root stands on the pivot and turns; child 0 draws it; children 1 on
+// are the faces of the existing arms in the order of their names; then come the blockers at the
+// arm tips, which stop a figure walking at an arm end-on. Arms are laid out for orientation 1
+// (arm 1 right, arm 2 down, arm 3 left, arm 4 up) and the root is turned to the map's one.
+Prefab hurdlePrefab(const LevelHurdle& hurdle, int number) {
+  Prefab root = cellObject("Hurdle" + std::to_string(number), kTagUnMoveable, hurdle.pivot);
+  root.piece = true;
+  // Arm 1 right, down, left or up.
+  constexpr float kStartAngles[4] = {0.0f, -90.0f, 180.0f, 90.0f};
+  root.localRotation = kStartAngles[(hurdle.orientation - 1) & 3];
+  root.components.push_back(add<platform::BoxCollider2D>(0.6f, 0.6f));
+  const HurdleShape shape = shapeOf(hurdle);
+  root.components.push_back([=](platform::GameObject& object) {
+    auto& block = object.addComponent<Block>();
+    block.oneSide = shape.oneSided;
+    block.sTwoSide = shape.twoSided;
+    block.twoSide = shape.twoSidedL;
+    block.threeSide = shape.threeSided;
+    block.fourSide = shape.fourSided;
+  });
+  addHurdleLook(root, hurdle);
+  addHurdleFaces(root, hurdle, shape);
+  addArmTips(root, hurdle);
+  root.link = linkFaces;
   return root;
 }
 
-}  // namespace
-
-platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
-  Prefab root;
-  root.name = "Level";
-
-  Prefab& grid = root.addChild({});
+// The level's undo, on the puzzle grid: its lists name every box, hurdle root and water cell of
+// the level's copy.
+Prefab puzzleGrid() {
+  Prefab grid;
   grid.name = kPuzzleGrid;
   grid.components.push_back(add<Undo>());
-  // The undo lists name every box, hurdle root and water cell of the copy.
   grid.link = [](platform::GameObject& object) {
     auto* undo = object.getComponent<Undo>();
     platform::GameObject* level = object.parent();
@@ -294,8 +323,12 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
       }
     }
   };
+  return grid;
+}
 
-  Prefab& camera = root.addChild({});
+// The camera that shows the whole board with a margin round it.
+Prefab boardCamera(const LevelDefinition& level) {
+  Prefab camera;
   camera.name = "Camera";
   const float margin = 0.6f;
   const Vec3 worldMin{-0.5f - margin, -0.5f - margin};
@@ -315,6 +348,68 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
     view.viewportW = board.w;
     view.viewportH = board.h;
   });
+  return camera;
+}
+
+// Cells outside the board that touch it block like walls, so nothing leaves the board.
+bool touchesBoard(const LevelDefinition& level, int x, int y) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      if (isBoardCell(level.at(x + dx, y + dy))) return true;
+    }
+  }
+  return false;
+}
+
+Prefab outsideTemplate(Cell cell) {
+  Prefab outside = cellObject("Outside", kTagUnMoveable, cell);
+  outside.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
+  return outside;
+}
+
+Prefab waterTemplate(Cell cell) {
+  Prefab water = cellObject("Water", kTagWater, cell);
+  water.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
+  water.components.push_back(sprite(SpriteShape::Water, kWaterColour, kWaterOrder));
+  return water;
+}
+
+Prefab exitTemplate(Cell cell) {
+  Prefab exit = cellObject("Exit", kTagExit, cell);
+  exit.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f, Vec3{}, true));
+  exit.components.push_back(add<WinState>());
+  exit.components.push_back(sprite(SpriteShape::Exit, kExitColour, kFixtureOrder));
+  return exit;
+}
+
+// The cells of the board and the ring round it, bottom row first: what each map character is.
+void addCells(Prefab& root, const LevelDefinition& level) {
+  for (int y = -1; y <= level.height; ++y) {
+    for (int x = -1; x <= level.width; ++x) {
+      const char c = level.at(x, y);
+      const Cell cell{x, y};
+      if (c == ' ') {
+        if (touchesBoard(level, x, y)) root.children.push_back(outsideTemplate(cell));
+      } else if (c == '#') {
+        root.children.push_back(wallTemplate(cell));
+      } else if (c == '~') {
+        root.children.push_back(waterTemplate(cell));
+      } else {
+        // Everything else stands on floor.
+        root.children.push_back(floorTemplate(cell));
+        if (c == 'E') root.children.push_back(exitTemplate(cell));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
+  Prefab root;
+  root.name = "Level";
+  root.children.push_back(puzzleGrid());
+  root.children.push_back(boardCamera(level));
 
   // Hurdles come before the cells. A probe that enters an arm's cell meets the face and the
   // water under it at the same edge, and of two colliders met at the same distance the earlier
@@ -324,51 +419,7 @@ platform::Prefab buildLevelPrefab(const LevelDefinition& level) {
   for (const LevelHurdle& hurdle : level.hurdles) {
     root.children.push_back(hurdlePrefab(hurdle, number++));
   }
-
-  // Cells outside the board that touch it block like walls, so nothing leaves the board.
-  const auto touchesBoard = [&](int x, int y) {
-    for (int dy = -1; dy <= 1; ++dy) {
-      for (int dx = -1; dx <= 1; ++dx) {
-        if (isBoardCell(level.at(x + dx, y + dy))) return true;
-      }
-    }
-    return false;
-  };
-
-  for (int y = -1; y <= level.height; ++y) {
-    for (int x = -1; x <= level.width; ++x) {
-      const char c = level.at(x, y);
-      const Cell cell{x, y};
-      if (c == ' ') {
-        if (!touchesBoard(x, y)) continue;
-        Prefab outside = cellObject("Outside", kTagUnMoveable, cell);
-        outside.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
-        root.children.push_back(std::move(outside));
-        continue;
-      }
-      if (c == '#') {
-        root.children.push_back(wallTemplate(cell));
-        continue;
-      }
-      if (c == '~') {
-        Prefab water = cellObject("Water", kTagWater, cell);
-        water.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f));
-        water.components.push_back(sprite(SpriteShape::Water, kWaterColour, kWaterOrder));
-        root.children.push_back(std::move(water));
-        continue;
-      }
-      // Everything else stands on floor.
-      root.children.push_back(floorTemplate(cell));
-      if (c == 'E') {
-        Prefab exit = cellObject("Exit", kTagExit, cell);
-        exit.components.push_back(add<platform::BoxCollider2D>(1.0f, 1.0f, Vec3{}, true));
-        exit.components.push_back(add<WinState>());
-        exit.components.push_back(sprite(SpriteShape::Exit, kExitColour, kFixtureOrder));
-        root.children.push_back(std::move(exit));
-      }
-    }
-  }
-
+  addCells(root, level);
   for (std::size_t k = 0; k < level.spawns.size(); ++k) {
     if (!level.spawns[k]) continue;
     root.children.push_back(cellObject(kSpawnMarkers[k], "Untagged", *level.spawns[k]));
