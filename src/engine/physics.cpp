@@ -538,15 +538,7 @@ void Physics::countContact(const Contact& contact, int change) {
 void Physics::step() {
   sync();
   if (moved_.empty()) {
-    // Nothing was placed again: every contact stands and gets its stay.
-    lastStepRetested_ = 0;
-    if (contacts_.empty()) return;
-    std::vector<Contact> stays = std::move(scratch_);
-    stays.assign(contacts_.begin(), contacts_.end());
-    for (const Contact& contact : stays) {
-      if (inContact(contact)) deliver(contact, 2);
-    }
-    scratch_ = std::move(stays);
+    deliverStays();
     return;
   }
   // Pairs whose colliders both stayed as they were keep their state; every pair with a collider
@@ -556,13 +548,34 @@ void Physics::step() {
   // all when every trigger was placed again (a level just built).
   // The lists of a step keep their room from step to step (a handler's nested step makes its own).
   StepLists lists = std::move(spare_);
-  std::vector<Contact>& now = lists.now;
-  now.clear();
+  lists.now.clear();
+  keepStillPairs(lists.now);
+  retestPlacedAgain(lists.now);
+  compareWithLastStep(lists);
+  deliverStep(lists);
+  spare_ = std::move(lists);
+}
+
+void Physics::deliverStays() {
+  lastStepRetested_ = 0;
+  if (contacts_.empty()) return;
+  std::vector<Contact> stays = std::move(scratch_);
+  stays.assign(contacts_.begin(), contacts_.end());
+  for (const Contact& contact : stays) {
+    if (inContact(contact)) deliver(contact, 2);
+  }
+  scratch_ = std::move(stays);
+}
+
+void Physics::keepStillPairs(std::vector<Contact>& now) const {
   for (const Contact& contact : contacts_) {
     if (!entries_[contact.a->slot_].moved && !entries_[contact.b->slot_].moved) {
       now.push_back(contact);
     }
   }
+}
+
+void Physics::retestPlacedAgain(std::vector<Contact>& now) {
   std::size_t retested = 0, movedTriggers = 0;
   for (std::uint32_t slot : moved_) {
     const Entry& entry = entries_[slot];
@@ -574,45 +587,53 @@ void Physics::step() {
     if (self.collider == nullptr || !self.listed) continue;
     ++retested;
     if (!self.trigger && !stillTriggers) continue;
-    BoxCollider2D* collider = self.collider;
-    const std::uint64_t stamp = ++lookStamp_;
-    const auto test = [&](std::uint32_t otherSlot) {
-      Entry& other = entries_[otherSlot];
-      if (other.lookStamp == stamp || otherSlot == slot) return;
-      other.lookStamp = stamp;
-      BoxCollider2D* otherCollider = other.collider;
-      if (self.trigger) {
-        if (other.trigger && other.moved && otherCollider->serial() < collider->serial()) return;
-      } else if (other.moved || !other.trigger) {
-        return;
-      }
-      if (other.piece == self.piece) return;
-      if (std::abs(other.box.cx - self.box.cx) >= other.halfX + self.halfX ||
-          std::abs(other.box.cy - self.box.cy) >= other.halfY + self.halfY) {
-        return;
-      }
-      if (!boxesOverlap(self.box, other.box)) return;
-      if (collider->serial() < otherCollider->serial()) {
-        now.push_back({collider, otherCollider});
-      } else {
-        now.push_back({otherCollider, collider});
-      }
-    };
-    if (self.buckets.aside) {
-      for (std::uint32_t other = 0; other < entries_.size(); ++other) {
-        if (entries_[other].listed) test(other);
-      }
-    } else {
-      grid_->forEachNear(self.buckets, test);
-    }
+    findOverlapsOf(slot, now);
   }
   for (std::uint32_t slot : moved_) entries_[slot].moved = false;
   moved_.clear();
   lastStepRetested_ = retested;
+}
 
+void Physics::findOverlapsOf(std::uint32_t slot, std::vector<Contact>& now) {
+  const Entry& self = entries_[slot];
+  BoxCollider2D* collider = self.collider;
+  const std::uint64_t stamp = ++lookStamp_;
+  const auto test = [&](std::uint32_t otherSlot) {
+    Entry& other = entries_[otherSlot];
+    if (other.lookStamp == stamp || otherSlot == slot) return;
+    other.lookStamp = stamp;
+    BoxCollider2D* otherCollider = other.collider;
+    if (self.trigger) {
+      if (other.trigger && other.moved && otherCollider->serial() < collider->serial()) return;
+    } else if (other.moved || !other.trigger) {
+      return;
+    }
+    if (other.piece == self.piece) return;
+    if (std::abs(other.box.cx - self.box.cx) >= other.halfX + self.halfX ||
+        std::abs(other.box.cy - self.box.cy) >= other.halfY + self.halfY) {
+      return;
+    }
+    if (!boxesOverlap(self.box, other.box)) return;
+    if (collider->serial() < otherCollider->serial()) {
+      now.push_back({collider, otherCollider});
+    } else {
+      now.push_back({otherCollider, collider});
+    }
+  };
+  if (self.buckets.aside) {
+    for (std::uint32_t other = 0; other < entries_.size(); ++other) {
+      if (entries_[other].listed) test(other);
+    }
+  } else {
+    grid_->forEachNear(self.buckets, test);
+  }
+}
+
+void Physics::compareWithLastStep(StepLists& lists) {
   const auto bySerial = [](const Contact& l, const Contact& r) {
     return std::pair(l.a->serial(), l.b->serial()) < std::pair(r.a->serial(), r.b->serial());
   };
+  std::vector<Contact>& now = lists.now;
   std::sort(now.begin(), now.end(), bySerial);
 
   std::vector<Contact>& exits = lists.exits;
@@ -630,17 +651,18 @@ void Physics::step() {
   std::swap(contacts_, now);
   for (const Contact& contact : exits) countContact(contact, -1);
   for (const Contact& contact : enters) countContact(contact, +1);
+}
 
+void Physics::deliverStep(const StepLists& lists) {
   // A handler may deactivate an object; its contacts then end at once (with their exits) and
   // are skipped here.
-  for (const Contact& contact : exits) deliver(contact, 0);
-  for (const Contact& contact : enters) {
+  for (const Contact& contact : lists.exits) deliver(contact, 0);
+  for (const Contact& contact : lists.enters) {
     if (inContact(contact)) deliver(contact, 1);
   }
-  for (const Contact& contact : stays) {
+  for (const Contact& contact : lists.stays) {
     if (inContact(contact)) deliver(contact, 2);
   }
-  spare_ = std::move(lists);
 }
 
 void Physics::deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind) {

@@ -142,6 +142,10 @@ class Physics {
     BoxCollider2D* b;
     bool operator==(const Contact&) const = default;
   };
+  // A step's lists: this step's contacts, and those that end, begin and stay.
+  struct StepLists {
+    std::vector<Contact> now, exits, enters, stays;
+  };
   struct Entry;
   class Grid;
 
@@ -163,6 +167,19 @@ class Physics {
   static void deliverTo(BoxCollider2D& self, BoxCollider2D& other, int kind);
   bool inContact(const Contact& contact) const;
   void countContact(const Contact& contact, int change);
+  // The parts of step(), in its order.
+  // Nothing was placed again since the last step: every contact stands and gets its stay.
+  void deliverStays();
+  // The contacts whose colliders both stayed where they were keep their state.
+  void keepStillPairs(std::vector<Contact>& now) const;
+  // Tests every pair with a collider placed again once; empties the list of those placed again.
+  void retestPlacedAgain(std::vector<Contact>& now);
+  // Adds the pairs of the collider in `slot`, placed again, that overlap and are its to test.
+  void findOverlapsOf(std::uint32_t slot, std::vector<Contact>& now);
+  // This step's contacts against the last step's: the exits, enters and stays, counted.
+  void compareWithLastStep(StepLists& lists);
+  // The exits, then the enters, then the stays to their handlers.
+  void deliverStep(const StepLists& lists);
   void clear();
 
   // Mutable: a probe brings the placements up to date before it looks.
@@ -173,10 +190,7 @@ class Physics {
   std::vector<std::uint32_t> freeSlots_;
   std::vector<Contact> contacts_;  // sorted by (a, b) serials
   std::vector<Contact> scratch_;   // kept for its capacity
-  struct StepLists {
-    std::vector<Contact> now, exits, enters, stays;
-  };
-  StepLists spare_;  // kept for their capacity
+  StepLists spare_;                // kept for their capacity
   std::size_t colliderCount_ = 0;
   mutable std::size_t listedTriggers_ = 0;  // triggers in the broad phase
   std::size_t lastStepRetested_ = 0;
