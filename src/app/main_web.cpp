@@ -29,11 +29,14 @@
 #include "app/game_app.h"
 #include "app/script_driver.h"
 #include "engine/canvas.h"
+#include "front/desktop/sound_effects.h"
 #include "front/desktop/window.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "game/scene_names.h"
+#include "scenes/ui_build.h"
+#include "store/services.h"
 #include "store/settings.h"
 
 namespace {
@@ -56,6 +59,7 @@ struct WebGame {
   std::string savedFolder;
   bool firstFrameShown = false;
   bool inLevel = false;  // as the page was last told: its Back then belongs to the game
+  platform::desktop::HeardCues felt;  // the reports of play already felt, as the sounds hear them
 };
 
 WebGame* web = nullptr;  // made once the stored folder has been read back
@@ -96,6 +100,37 @@ std::string folderSignature() {
                  std::to_string(changed) + '\n';
   }
   return signature;
+}
+
+// Where the phone vibrates, pushes, bumps (refused steps) and wins are felt, as the feedback log
+// reports them: a short tap for a push, a firmer one for a bump, a pattern for a win. Of several
+// in one frame the strongest is felt. The "Vibration" setting turns it off.
+void vibrateForPlay() {
+  const std::vector<platform::Cue> cues = web->felt.take(web->game->engine().feedback());
+  if (!web->game->services().canVibrate() ||
+      web->game->settings().getInt(game::ui::kVibrationKey) == 1) {
+    return;
+  }
+  int strongest = 0;  // 1 a push, 2 a bump, 3 a win
+  for (platform::Cue cue : cues) {
+    switch (cue) {
+      case platform::Cue::Push:
+        strongest = std::max(strongest, 1);
+        break;
+      case platform::Cue::Blocked:
+        strongest = std::max(strongest, 2);
+        break;
+      case platform::Cue::LevelWon:
+      case platform::Cue::SeriesWon:
+        strongest = 3;
+        break;
+      default:
+        break;
+    }
+  }
+  if (strongest == 1) EM_ASM({ Module.turnstileVibrate([15]); });
+  if (strongest == 2) EM_ASM({ Module.turnstileVibrate([35]); });
+  if (strongest == 3) EM_ASM({ Module.turnstileVibrate([60, 60, 60, 60, 140]); });
 }
 
 // Hands the data folder to the browser's storage when it changed since the last time.
@@ -145,6 +180,7 @@ void playFrame() {
   const double elapsed = std::clamp(now - web->lastFrameSeconds, 0.0, kLongestFrameSeconds);
   web->lastFrameSeconds = now;
   engine.runFrame(static_cast<float>(elapsed));
+  vibrateForPlay();
   const platform::Redraw redraw = window.renderIfChanged(now);
   web->quietFrames = redraw == platform::Redraw::Unchanged ? web->quietFrames + 1 : 0;
   if (!web->firstFrameShown) {
@@ -190,6 +226,7 @@ EMSCRIPTEN_KEEPALIVE void turnstile_begin() {
     made->game = std::make_unique<app::GameApp>(options);
     reconcileSettings(made->game->settings());
     made->game->services().setCanQuit(false);  // so the menu offers no "Esc quits"
+    made->game->services().setCanVibrate(EM_ASM_INT({ return Module.turnstileCanVibrate(); }) != 0);
     platform::DesktopWindowOptions windowOptions;
     windowOptions.music = false;  // opened on the first tap, by turnstile_start_audio()
     made->window = std::make_unique<platform::DesktopWindow>(made->game->engine(), windowOptions);

@@ -10,6 +10,7 @@
 #include "game/scene_names.h"
 #include "engine/graphics.h"
 #include "engine/physics.h"
+#include "store/services.h"
 #include "store/settings.h"
 #include "player/move.h"
 #include "player/walk.h"
@@ -409,6 +410,10 @@ void addPauseSwitches(const ScreenParts& screen, GameObject& pausePanel, GameObj
   soundOff.colour = ui::kCaptionColour;
   ui::settingSwitch(engine, soundSwitch, "Sound", ui::kSoundKey, soundOff.gameObject(),
                     [&effectsSource](bool off) { effectsSource.enabled = !off; });
+  if (engine.services().canVibrate()) {
+    ui::vibrationSwitch(engine, place, pausePanel, "PauseVibration", "pause.vibration",
+                        &GameplayLayout::pauseVibration, &GameplayLayout::pauseVibrationOff);
+  }
 }
 
 // The pause panel: resume, restart, the music and sound switches, and home.
@@ -548,7 +553,9 @@ void buildGameplayScene(platform::Engine& engine, const LevelLibrary& levels) {
   const bool vsMode = engine.settings().getInt(kVsModeKey) == 1;
   const int levelNumber = engine.settings().getInt(kLevelKey);
   const LevelDefinition* definition = levels.definition(levelNumber);
-  const GameplayExtras extras{.hint = definition && !definition->hint.empty(), .series = vsMode};
+  const GameplayExtras extras{.hint = definition && !definition->hint.empty(),
+                              .series = vsMode,
+                              .vibration = engine.services().canVibrate()};
   const auto at = std::make_shared<Placements>(gameplayLayout(engine.canvas(), extras));
 
   GameManager& level = createLevelManager(engine, levels);

@@ -100,8 +100,10 @@ GameObject& buildCanvas(platform::Engine& engine, const std::shared_ptr<Placemen
   GameObject& canvas = engine.createObject("Canvas");
   canvas.addComponent<platform::UiRect>();
   (*at)(canvas, &MenuLayout::canvasRect);
-  ui::relayoutOnResize<MenuLayout>(
-      canvas, at, [groups](const platform::CanvasSize& size) { return menuLayout(size, groups); });
+  const bool vibration = engine.services().canVibrate();
+  ui::relayoutOnResize<MenuLayout>(canvas, at, [groups, vibration](const platform::CanvasSize& size) {
+    return menuLayout(size, groups, vibration);
+  });
   return canvas;
 }
 
@@ -334,6 +336,10 @@ void buildSoundSwitches(const MenuParts& menu, platform::AudioSource& effectsSou
   soundOff.colour = kCaptionColour;
   ui::settingSwitch(engine, soundSwitch, "Sound", ui::kSoundKey, soundOff.gameObject(),
                     [&effectsSource](bool off) { effectsSource.enabled = !off; });
+  if (engine.services().canVibrate()) {
+    ui::vibrationSwitch(engine, place, home, "VibrationSwitch", "vibration", &MenuLayout::vibration,
+                        &MenuLayout::vibrationOff);
+  }
 }
 
 // The download message takes the subtitle's place for the moment it shows, on a ground of the
@@ -466,7 +472,8 @@ void buildRecordBreakNotice(const MenuParts& menu, GameObject& canvas) {
 void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   const std::vector<int> numbers = levels.numbers();
   const int groups = numbers.empty() ? 1 : std::min(numbers.back() / 10 + 1, 10);
-  const auto at = std::make_shared<Placements>(menuLayout(engine.canvas(), groups));
+  const bool vibration = engine.services().canVibrate();
+  const auto at = std::make_shared<Placements>(menuLayout(engine.canvas(), groups, vibration));
   Placements& place = *at;
 
   // Created first, so that its creation runs before anything of the menu starts.
@@ -492,7 +499,8 @@ void buildMainMenuScene(platform::Engine& engine, const LevelLibrary& levels) {
   buildTypedLevel(menu, numbers);
   buildSoundSwitches(menu, effectsSource);
   buildDownloadLine(menu, series);
-  if (engine.services().canQuit()) addQuitHint(menu);
+  // With the vibration switch the switches fill the row the hint would share.
+  if (engine.services().canQuit() && !vibration) addQuitHint(menu);
   buildLevelHint(menu, numbers);
   buildRecordPanel(menu, seriesName);
   buildResumeCard(menu, levels);

@@ -91,7 +91,7 @@ void placeBoard(GameplayLayout& at, Rect room, bool hint) {
 }
 
 // The contents of the panels, in a column centred on the canvas.
-void placePanels(GameplayLayout& at, const TouchSizes& touch) {
+void placePanels(GameplayLayout& at, const TouchSizes& touch, bool vibration) {
   const CanvasSize& canvas = at.canvas;
   const float t = touch.button;
   const float width = std::min(kPanelColumnWidth, canvas.width - 4.0f * kEdgeMargin);
@@ -108,10 +108,17 @@ void placePanels(GameplayLayout& at, const TouchSizes& touch) {
   y += large + kTouchGap;
   at.pauseRestart = {x, y, width, t};
   y += t + kTouchGap;
-  at.pauseMusic = {x, y, half, t};
-  at.pauseSound = {x + half + kTouchGap, y, half, t};
-  at.pauseMusicOff = {x, y + t, half, 28};
-  at.pauseSoundOff = {x + half + kTouchGap, y + t, half, 28};
+  // The switches share their row: two, or three with the vibration switch.
+  const float third = std::floor((width - 2.0f * kTouchGap) / 3.0f);
+  const float switchWidth = vibration ? third : half;
+  at.pauseMusic = {x, y, switchWidth, t};
+  at.pauseSound = {x + switchWidth + kTouchGap, y, switchWidth, t};
+  at.pauseMusicOff = {x, y + t, switchWidth, 28};
+  at.pauseSoundOff = {at.pauseSound.x, y + t, switchWidth, 28};
+  if (vibration) {
+    at.pauseVibration = {at.pauseSound.right() + kTouchGap, y, switchWidth, t};
+    at.pauseVibrationOff = {at.pauseVibration.x, y + t, switchWidth, 28};
+  }
   y += t + 28 + 40;
   at.pauseHome = {x, y, width, t};
   y += t + 8;
@@ -198,7 +205,7 @@ GameplayLayout gameplayLayout(CanvasSize canvas, GameplayExtras extras) {
     const float boardTop = m + t + kTouchGap;
     placeBoard(at, {m, boardTop, canvas.width - 2.0f * m, at.title.y - 8 - boardTop}, extras.hint);
   }
-  placePanels(at, touch);
+  placePanels(at, touch, extras.vibration);
   return at;
 }
 
@@ -234,18 +241,27 @@ void placeLevelPages(MenuLayout& at, float x, float top, float width, int groups
 
 // The versus switch with its series, the typed level number and the music and sound switches,
 // in that order down the column from `x`, `width` wide, so that they end at `bottom`.
-void placeVersusAndSettings(MenuLayout& at, float x, float width, float bottom, float t) {
+void placeVersusAndSettings(MenuLayout& at, float x, float width, float bottom, float t,
+                            bool vibration) {
   constexpr float kIndicatorHeight = 28.0f, kCaptionHeight = 30.0f;
   const float audioY = bottom - kIndicatorHeight - t;
   // The switches say their state ("Sound off"), so they take what the key hint leaves them.
   constexpr float kKeyHintWidth = 110.0f;
+  // With the vibration switch the three switches share the row (a phone has no key to name).
   const float switchWidth =
-      std::min(200.0f, std::floor(0.5f * (width - kKeyHintWidth - 2.0f * kTouchGap)));
+      vibration ? std::min(200.0f, std::floor((width - 2.0f * kTouchGap) / 3.0f))
+                : std::min(200.0f, std::floor(0.5f * (width - kKeyHintWidth - 2.0f * kTouchGap)));
   at.music = {x, audioY, switchWidth, t};
   at.musicOff = {x, audioY + t, switchWidth, kIndicatorHeight};
   at.sound = {x + switchWidth + kTouchGap, audioY, switchWidth, t};
   at.soundOff = {at.sound.x, audioY + t, switchWidth, kIndicatorHeight};
-  at.keyHint = {at.sound.right() + kTouchGap, audioY, x + width - at.sound.right() - kTouchGap, t};
+  if (vibration) {
+    at.vibration = {at.sound.right() + kTouchGap, audioY, switchWidth, t};
+    at.vibrationOff = {at.vibration.x, audioY + t, switchWidth, kIndicatorHeight};
+  } else {
+    at.keyHint = {at.sound.right() + kTouchGap, audioY, x + width - at.sound.right() - kTouchGap,
+                  t};
+  }
 
   const float typedY = audioY - kTouchGap - t;
   at.typedCaption = {x, typedY - kCaptionHeight, 240, kCaptionHeight};
@@ -303,7 +319,7 @@ void placeRecordCard(MenuLayout& at, float t) {
 
 }  // namespace
 
-MenuLayout menuLayout(CanvasSize canvas, int groups) {
+MenuLayout menuLayout(CanvasSize canvas, int groups, bool vibration) {
   MenuLayout at;
   at.canvas = canvas;
   at.canvasRect = {0.0f, 0.0f, canvas.width, canvas.height};
@@ -323,7 +339,8 @@ MenuLayout menuLayout(CanvasSize canvas, int groups) {
     const float columnWidth = 0.5f * (canvas.width - 2.0f * m - kTouchGap);
     const float rightX = m + columnWidth + kTouchGap;
     placeLevelPages(at, m, top, columnWidth, groups, t);
-    placeVersusAndSettings(at, rightX, columnWidth, top + versusAndSettingsHeight(t), t);
+    placeVersusAndSettings(at, rightX, columnWidth, top + versusAndSettingsHeight(t), t,
+                           vibration);
     const float leftRoom = canvas.height - m - at.page[9].bottom();
     const float rightRoom = canvas.height - m - at.musicOff.bottom();
     if (leftRoom >= rightRoom) {
@@ -336,7 +353,7 @@ MenuLayout menuLayout(CanvasSize canvas, int groups) {
     // the thumbs, and the strip between them.
     const float width = canvas.width - 2.0f * m;
     placeLevelPages(at, m, top, width, groups, t);
-    placeVersusAndSettings(at, m, width, canvas.height - m, t);
+    placeVersusAndSettings(at, m, width, canvas.height - m, t, vibration);
     placeStrip(at, m, width, at.page[9].bottom() + kTouchGap, at.versusSwitch.y - kTouchGap);
   }
   placeRecordCard(at, t);

@@ -53,6 +53,7 @@ TouchSizes touchSizes(const CanvasSize& canvas);
 struct GameplayExtras {
   bool hint = false;    // a hint, in a band above the board until the first step
   bool series = false;  // a versus series: the bar says which level of the series this is
+  bool vibration = false;  // the pause panel has a vibration switch beside the sound switch
 };
 
 // The "Gameplay" scene: the board, the bar above it, one figure's arrows with the change, undo
@@ -75,6 +76,7 @@ struct GameplayLayout {
   Rect restartQuestion, restartConfirm, restartCancel;
   Rect pausedTitle, resume, pauseRestart, pauseMusic, pauseMusicOff, pauseSound, pauseSoundOff,
       pauseHome, pauseHint;
+  Rect pauseVibration, pauseVibrationOff;  // where the phone can vibrate
   Rect winTitle, winStar, next, replay, winHome;
   std::array<Rect, 4> winCaptions, winValues;  // steps, time, par and best of the level won
   Rect versusTitle, versusHome;
@@ -99,13 +101,15 @@ struct MenuLayout {
   std::array<Rect, 4> series;  // best of 3, 5, 7, 9
   Rect typedCaption, typedField, typedPlay;
   Rect music, musicOff, sound, soundOff, keyHint;
+  Rect vibration, vibrationOff;  // where the phone can vibrate; the key hint has no room then
   Rect card, recordCaption, seriesName, recordStepCaption, recordStepValue, recordTimeCaption,
       recordTimeValue, playSeries, closeRecord;
   Rect loadingText;
   Rect notice, noticeText;
 };
 
-// The menu for `groups` groups of ten levels (1 to 12).
-MenuLayout menuLayout(CanvasSize canvas, int groups);
+// The menu for `groups` groups of ten levels (1 to 12), with a vibration switch beside the sound
+// switch when `vibration`.
+MenuLayout menuLayout(CanvasSize canvas, int groups, bool vibration = false);
 
 }  // namespace game

@@ -29,6 +29,9 @@ inline constexpr Colour kCaptionColour{0.66f, 0.69f, 0.76f, 1.0f};
 // The settings key of the sound switch: 1 while the sounds of play are off (as "Music" is 1
 // while the music is off).
 inline constexpr const char* kSoundKey = "Sound";
+// The settings key of the vibration switch, shown only where the phone can vibrate: 1 while
+// pushes, bumps and wins are not felt.
+inline constexpr const char* kVibrationKey = "Vibration";
 
 // Sets the object's place on the canvas.
 inline void setRect(GameObject& object, const Rect& rect) {
@@ -162,6 +165,21 @@ inline void settingSwitch(platform::Engine& engine, platform::Button& button, st
     button.label = switchLabel(name, nowOff);
     if (changed) changed(nowOff);
   });
+}
+
+// The vibration switch ("Vibration on", "Vibration off") with its indicator, on `parent` where
+// the layout `L` puts them; built only where the phone can vibrate (Services::canVibrate).
+template <class L>
+void vibrationSwitch(platform::Engine& engine, Placements<L>& place, GameObject& parent,
+                     const std::string& name, std::string id, Rect L::*switchRect,
+                     Rect L::*indicatorRect) {
+  platform::Button& toggle = place(
+      button(engine, name, &parent, std::move(id), "Vibration", {}, kQuietButtonColour),
+      switchRect);
+  platform::Text& off =
+      place(text(engine, name + "Off", &parent, "vibration off", kSmallestText), indicatorRect);
+  off.colour = kCaptionColour;
+  settingSwitch(engine, toggle, "Vibration", kVibrationKey, off.gameObject(), {});
 }
 
 }  // namespace game::ui

@@ -28,6 +28,9 @@ class Services {
   // Whether quitting leaves the game; a page in a browser tab has nowhere to quit to.
   bool canQuit() const { return canQuit_; }
   void setCanQuit(bool canQuit) { canQuit_ = canQuit; }
+  // Whether the front end can make the phone vibrate (a browser on a phone); the desktop cannot.
+  bool canVibrate() const { return canVibrate_; }
+  void setCanVibrate(bool canVibrate) { canVibrate_ = canVibrate; }
 
   // The folder that survives restarts of the game, without a trailing slash.
   const std::string& persistentDataPath() const { return dataPath_; }
@@ -76,6 +79,7 @@ class Services {
   std::optional<bool> fixedReachability_;
   bool quitRequested_ = false;
   bool canQuit_ = true;
+  bool canVibrate_ = false;
   std::string dataPath_ = ".";
   bool echo_ = true;
   bool echoDevelopmentLog_ = true;

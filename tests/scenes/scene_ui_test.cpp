@@ -150,6 +150,40 @@ TEST(PausePanel, OffersResumeRestartHomeAndTheTwoSwitches) {
   EXPECT_EQ(play.dump()["scene"], "MainMenu");
 }
 
+TEST(VibrationSwitch, OnlyWhereThePhoneVibratesTheMenuAndThePausePanelOfferOneThatSaysItsState) {
+  for (const bool vibrates : {false, true}) {
+    Playthrough play;
+    play.game().services().setCanVibrate(vibrates);
+    play.run("start\nframes 1");
+    const auto shown = [&play](const char* id) {
+      return play.dump()["buttons"].contains(id) && play.dump()["buttons"][id]["shown"] == true;
+    };
+    EXPECT_EQ(shown("vibration"), vibrates);
+    if (!vibrates) {
+      play.startLevel(3, kRoom);
+      play.run("click pause\nframes 1");
+      EXPECT_FALSE(shown("pause.vibration"));
+      continue;
+    }
+    const auto label = [&play](const char* name) {
+      return play.engine().find(name)->getComponent<platform::Button>()->label;
+    };
+    // On by default; a click turns it off, stored as the sound switch is.
+    EXPECT_EQ(label("VibrationSwitch"), "Vibration on");
+    play.run("click vibration\nframes 1");
+    EXPECT_EQ(play.dump()["settings"]["Vibration"], 1);
+    EXPECT_EQ(label("VibrationSwitch"), "Vibration off");
+    EXPECT_TRUE(play.engine().find("VibrationSwitchOff")->activeInHierarchy());
+    play.startLevel(3, kRoom);
+    play.run("click pause\nframes 1");
+    ASSERT_TRUE(shown("pause.vibration"));
+    EXPECT_EQ(label("PauseVibration"), "Vibration off");
+    play.run("click pause.vibration\nframes 1");
+    EXPECT_EQ(play.dump()["settings"]["Vibration"], 0);
+    EXPECT_EQ(label("PauseVibration"), "Vibration on");
+  }
+}
+
 platform::AudioSource* sourceOn(Playthrough& play, const char* object) {
   platform::GameObject* found = play.engine().find(object);
   return found ? found->getComponent<platform::AudioSource>() : nullptr;

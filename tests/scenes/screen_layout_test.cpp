@@ -86,11 +86,14 @@ std::vector<Screen> everyScreen() {
   return screens;
 }
 
-// The four kinds of level: plain, with a hint, in a series, and both.
-const GameplayExtras kExtras[] = {{}, {.hint = true}, {.series = true}, {true, true}};
+// The kinds of level: plain, with a hint, in a series, and both; on a phone that vibrates (a
+// third switch on the pause panel), plain and with all of it.
+const GameplayExtras kExtras[] = {{},          {.hint = true},       {.series = true},
+                                  {true, true}, {.vibration = true}, {true, true, true}};
 
 std::string described(const GameplayExtras& extras) {
-  return std::string(extras.hint ? ", with a hint" : "") + (extras.series ? ", in a series" : "");
+  return std::string(extras.hint ? ", with a hint" : "") + (extras.series ? ", in a series" : "") +
+         (extras.vibration ? ", with vibration" : "");
 }
 
 // Whether two rectangles keep at least `gap` between them along one axis.
@@ -180,12 +183,20 @@ TEST(GameplayLayout, EveryControlIsTappableAndApartOnEveryWindowAndPhone) {
                       {"change", l.change},
                       {"undo", l.undo},
                       {"restart", l.restart}});
-      expectTappable(where + ", paused", canvas,
-                     {{"resume", l.resume},
-                      {"restart", l.pauseRestart},
-                      {"music", l.pauseMusic},
-                      {"sound", l.pauseSound},
-                      {"home", l.pauseHome}});
+      std::vector<std::pair<const char*, Rect>> paused = {{"resume", l.resume},
+                                                          {"restart", l.pauseRestart},
+                                                          {"music", l.pauseMusic},
+                                                          {"sound", l.pauseSound},
+                                                          {"home", l.pauseHome}};
+      if (extras.vibration) {
+        paused.emplace_back("vibration", l.pauseVibration);
+        expectClear(where + ", paused", canvas,
+                    {{"music off", l.pauseMusicOff},
+                     {"sound off", l.pauseSoundOff},
+                     {"vibration off", l.pauseVibrationOff}},
+                    paused);
+      }
+      expectTappable(where + ", paused", canvas, paused);
       expectTappable(where + ", undo question", canvas,
                      {{"undo", l.undoConfirm}, {"cancel", l.undoCancel}});
       expectTappable(where + ", restart question", canvas,
@@ -329,14 +340,17 @@ TEST(GameplayLayout, TheBoardFitsTheLargestLevelAndGrowsOnATallerPhone) {
 
 TEST(MenuLayout, EveryButtonIsTappableAndApartOnEveryWindowAndPhone) {
   for (const auto& [name, canvas] : everyScreen()) {
-    for (int groups : {1, 2, 6}) {
-      const MenuLayout l = menuLayout(canvas, groups);
-      const std::string where = name + ", " + std::to_string(groups) + " groups of levels";
+    for (const auto& [groups, vibration] :
+         {std::pair{1, false}, {2, false}, {6, false}, {1, true}, {6, true}}) {
+      const MenuLayout l = menuLayout(canvas, groups, vibration);
+      const std::string where = name + ", " + std::to_string(groups) + " groups of levels" +
+                                (vibration ? ", with vibration" : "");
       std::vector<std::pair<const char*, Rect>> buttons = {{"versus", l.versusSwitch},
                                                            {"typed number", l.typedField},
                                                            {"play", l.typedPlay},
                                                            {"music", l.music},
                                                            {"sound", l.sound}};
+      if (vibration) buttons.emplace_back("vibration", l.vibration);
       for (const Rect& series : l.series) buttons.emplace_back("series", series);
       ASSERT_EQ(l.tabs.size(), static_cast<std::size_t>(groups)) << where;
       for (const Rect& tab : l.tabs) buttons.emplace_back("group tab", tab);
@@ -360,19 +374,20 @@ TEST(MenuLayout, EveryButtonIsTappableAndApartOnEveryWindowAndPhone) {
       }
       // The texts keep clear of the buttons: the group's line of the tabs and the page, the
       // captions of their switches and fields.
-      expectClear(where, canvas,
-                  {{"title", l.title},
-                   {"subtitle", l.subtitle},
-                   {"download", l.download},
-                   {"group line", l.theme},
-                   {"versus caption", l.versusCaption},
-                   {"versus hint", l.versusHint},
-                   {"best of", l.bestOf},
-                   {"level number caption", l.typedCaption},
-                   {"music off", l.musicOff},
-                   {"sound off", l.soundOff},
-                   {"key hint", l.keyHint}},
-                  buttons);
+      std::vector<std::pair<const char*, Rect>> texts = {{"title", l.title},
+                                                         {"subtitle", l.subtitle},
+                                                         {"download", l.download},
+                                                         {"group line", l.theme},
+                                                         {"versus caption", l.versusCaption},
+                                                         {"versus hint", l.versusHint},
+                                                         {"best of", l.bestOf},
+                                                         {"level number caption", l.typedCaption},
+                                                         {"music off", l.musicOff},
+                                                         {"sound off", l.soundOff}};
+      // Where the phone vibrates, its switch takes the key hint's room.
+      texts.emplace_back(vibration ? std::pair{"vibration off", l.vibrationOff}
+                                   : std::pair{"key hint", l.keyHint});
+      expectClear(where, canvas, texts, buttons);
       expectClear(where + ", record panel", canvas,
                   {{"caption", l.recordCaption},
                    {"series", l.seriesName},

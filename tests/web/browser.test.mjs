@@ -285,13 +285,14 @@ test('on the smallest phone, upright and on its side, every button suits a thumb
 // Opens the page in a browser context of its own, with storage of its own as on a phone that
 // never saw the game, and runs `play` with it as the page the helpers drive; the page of the other
 // tests comes back afterwards.
-async function withFreshPage(play) {
+async function withFreshPage(play, prepare = async () => {}) {
   const context = await browser.createBrowserContext();
   const shared = page;
   try {
     page = await context.newPage();
     listenToConsole(page);
     await page.emulate(phone);
+    await prepare();
     await openPage(() => page.goto(address));
     await play();
   } finally {
@@ -386,6 +387,46 @@ test('touches on the board never zoom, scroll, select or open the long-press men
   assert.deepEqual(found.canvas, ['none', 'none']);
   assert.deepEqual(found.page, [['none', 'none', 'none'], ['none', 'none', 'none']]);
   assert.equal(found.menuPrevented, true, 'a long press would open the menu');
+});
+
+test('where the phone vibrates, a push and a bump are felt, and the Vibration switch turns it off', async () => {
+  // The browser's vibration API, where the page meets the phone, writes down what it is asked.
+  const recordVibrations = () => page.evaluateOnNewDocument(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => {
+      window.vibrations.push(pattern);
+      return true;
+    };
+  });
+  await withFreshPage(async () => {
+    const felt = () => page.evaluate(() => window.vibrations);
+    const menu = await dump();
+    assert.equal(menu.buttons.vibration?.shown, true, 'no Vibration switch in the menu');
+    assert.equal(menu.buttons.vibration.label, 'Vibration on');
+    await page.screenshot({ path: path.join(shotFolder, 'menu-vibration.png') });
+    // Level 2: a box two cells to the right of the figure, pushed on to the wall.
+    await tap('level.1');
+    await waitFor('level 2', async () => (await dump()).scene === 'Gameplay' &&
+      steered(await dump()) !== undefined);
+    await holdKeyUntil(page, 'ArrowRight', 'the box against the wall', (state) =>
+      state.figures.some((figure) => figure.active && figure.position[0] >= 6));
+    const pushed = await waitFor('a bump to be felt', async () => {
+      const now = await felt();
+      return now.some((pattern) => pattern[0] === 35) && now;
+    });
+    assert.deepEqual(pushed[0], [15], `felt: ${JSON.stringify(pushed)}`);
+    await tap('pause');
+    await tap('pause.vibration');
+    await waitFor('vibration off', async () => (await dump()).settings.Vibration === 1);
+    await page.screenshot({ path: path.join(shotFolder, 'paused-vibration.png') });
+    await tap('resume');
+    const before = (await felt()).length;
+    await holdKeyUntil(page, 'ArrowLeft', 'the figure at the left wall', (state) =>
+      steered(state).position[0] === 1 && steered(state).finish);
+    await page.keyboard.press('ArrowLeft');  // a bump against the wall, not felt now
+    await sleep(500);
+    assert.equal((await felt()).length, before);
+  }, recordVibrations);
 });
 
 test('no error and no warning of the game reached the console', () => {

@@ -167,6 +167,15 @@ window.addEventListener('popstate', function () {
   turnstileSettleHistory();
 });
 
+// A phone that vibrates: the vibration API on a touch screen (a desktop browser may have the API
+// and nothing to shake). Where there is none the game shows no Vibration switch.
+Module.turnstileCanVibrate = function () {
+  return typeof navigator.vibrate === 'function' && matchMedia('(pointer: coarse)').matches ? 1 : 0;
+};
+Module.turnstileVibrate = function (pattern) {
+  navigator.vibrate(pattern);
+};
+
 // The first frame of the main menu is on the screen.
 var turnstileShown;
 var turnstileReady = new Promise(function (resolve) { turnstileShown = resolve; });
