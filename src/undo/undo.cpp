@@ -188,100 +188,120 @@ void Undo::UndoGame() {
   const objectValues snapshot = saveStateStack.top();
   saveStateStack.pop();
   GameObject* changed = snapshot.gameObject.get();
-
   for (GameObject* box : pushBox) {
     if (box == nullptr || box != changed) continue;
-    reportPutBack(*box, snapshot.boxPosition, box->rotation());
-    box->setPosition(snapshot.boxPosition);
-    if (auto* block = box->getComponent<Block>()) block->destination = snapshot.boxPosition;
-    GameObject* sprite = box->child(0);
-    GameObject* animation = sprite ? sprite->child(0) : nullptr;
-    if (auto* animator = animation ? animation->getComponent<platform::Animator>() : nullptr) {
-      animator->setBool(kTurnParameter, snapshot.boxAnimation);
-    }
-    if (auto* collider = box->getComponent<platform::BoxCollider2D>()) {
-      collider->setEnabled(snapshot.isBoxColliderActive);
-    }
-    if (auto* drawn = sprite ? sprite->getComponent<platform::Sprite>() : nullptr) {
-      drawn->sortingOrder = snapshot.boxOrderLayer;
-      drawn->colour = snapshot.boxColor;
-    }
+    putBoxBack(*box, snapshot);
     --stackSize;
   }
+  putWaterBack(snapshot);
+  for (GameObject* root : rotatingHurdles) {
+    if (root == nullptr || root != changed) continue;
+    putHurdleBack(*root, snapshot);
+    --stackSize;
+  }
+  if (gameManager) {
+    putFiguresBack(snapshot);
+    recountDepartures();
+  }
+}
 
+void Undo::putBoxBack(GameObject& box, const objectValues& snapshot) {
+  reportPutBack(box, snapshot.boxPosition, box.rotation());
+  box.setPosition(snapshot.boxPosition);
+  if (auto* block = box.getComponent<Block>()) block->destination = snapshot.boxPosition;
+  GameObject* sprite = box.child(0);
+  GameObject* animation = sprite ? sprite->child(0) : nullptr;
+  if (auto* animator = animation ? animation->getComponent<platform::Animator>() : nullptr) {
+    animator->setBool(kTurnParameter, snapshot.boxAnimation);
+  }
+  if (auto* collider = box.getComponent<platform::BoxCollider2D>()) {
+    collider->setEnabled(snapshot.isBoxColliderActive);
+  }
+  if (auto* drawn = sprite ? sprite->getComponent<platform::Sprite>() : nullptr) {
+    drawn->sortingOrder = snapshot.boxOrderLayer;
+    drawn->colour = snapshot.boxColor;
+  }
+}
+
+void Undo::putWaterBack(const objectValues& snapshot) {
   for (GameObject* cell : water) {
     for (int k = 1; k <= 9; ++k) {
       if (cell != nullptr && snapshot.water(k).get() == cell) cell->setActive(snapshot.child(k));
     }
   }
+}
 
-  for (GameObject* root : rotatingHurdles) {
-    if (root == nullptr || root != changed) continue;
-    // A turn whose second half is still to come would otherwise add it to the restored angle.
-    for (GameObject* child : root->children()) {
-      if (auto* face = child->getComponent<MoveParent>()) face->stopAllRoutines();
-    }
-    reportPutBack(*root, root->position(), snapshot.hurdleRotation);
-    root->setRotation(snapshot.hurdleRotation);
-    // Which children hold which faces, by the hurdle's shape.
-    std::vector<int> faces;
-    if (const auto* block = root->getComponent<Block>()) {
-      if (block->oneSide) {
-        faces = {1, 2};
-      } else if (block->sTwoSide) {
-        faces = {1, 2, 5, 6};
-      } else if (block->twoSide) {
-        faces = {1, 2, 3, 4};
-      } else if (block->threeSide) {
-        faces = {1, 2, 3, 4, 5, 6};
-      } else if (block->fourSide) {
-        faces = {1, 2, 3, 4, 5, 6, 7, 8};
-      }
-    }
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      GameObject* child = root->child(i + 1);
-      auto* face = child ? child->getComponent<MoveParent>() : nullptr;
-      if (!face) continue;
-      const hurdlesBool& flags = snapshot.face(faces[i]);
-      face->downMove = flags.downMove;
-      face->leftMove = flags.leftMove;
-      face->upMove = flags.upMove;
-      face->rightMove = flags.rightMove;
-    }
-    --stackSize;
+void Undo::putHurdleBack(GameObject& root, const objectValues& snapshot) {
+  // A turn whose second half is still to come would otherwise add it to the restored angle.
+  for (GameObject* child : root.children()) {
+    if (auto* face = child->getComponent<MoveParent>()) face->stopAllRoutines();
   }
+  reportPutBack(root, root.position(), snapshot.hurdleRotation);
+  root.setRotation(snapshot.hurdleRotation);
+  // Which children hold which faces, by the hurdle's shape.
+  std::vector<int> faces;
+  if (const auto* block = root.getComponent<Block>()) {
+    if (block->oneSide) {
+      faces = {1, 2};
+    } else if (block->sTwoSide) {
+      faces = {1, 2, 5, 6};
+    } else if (block->twoSide) {
+      faces = {1, 2, 3, 4};
+    } else if (block->threeSide) {
+      faces = {1, 2, 3, 4, 5, 6};
+    } else if (block->fourSide) {
+      faces = {1, 2, 3, 4, 5, 6, 7, 8};
+    }
+  }
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    GameObject* child = root.child(i + 1);
+    auto* face = child ? child->getComponent<MoveParent>() : nullptr;
+    if (!face) continue;
+    const hurdlesBool& flags = snapshot.face(faces[i]);
+    face->downMove = flags.downMove;
+    face->leftMove = flags.leftMove;
+    face->upMove = flags.upMove;
+    face->rightMove = flags.rightMove;
+  }
+}
 
-  if (gameManager) {
-    GameObject* figures[4] = {gameManager->player1, gameManager->player2, gameManager->player3,
-                              gameManager->player4};
-    for (int k = 1; k <= 4; ++k) {
-      if (!snapshot.isPlayerActive(k) || figures[k - 1] == nullptr) continue;
-      GameObject& figure = *figures[k - 1];
-      reportPutBack(figure, snapshot.playerPosition(k), figure.rotation());
-      figure.setActive(true);
-      figure.setPosition(snapshot.playerPosition(k));
-      if (auto* move = figure.getComponent<Move>()) {
-        move->destination = snapshot.playerPosition(k);
-        move->finish = true;
-        move->forgetPresses();  // taps made before the undo were meant for the board undone
-        if (!move->anim) move->anim = figure.getComponent<platform::Animator>();
-        if (move->anim) move->anim->setInteger(kDirectionParameter, kStanding);
-      }
+std::array<GameObject*, 4> Undo::levelFigures() const {
+  return {gameManager->player1, gameManager->player2, gameManager->player3, gameManager->player4};
+}
+
+void Undo::putFiguresBack(const objectValues& snapshot) {
+  const std::array<GameObject*, 4> figures = levelFigures();
+  for (int k = 1; k <= 4; ++k) {
+    if (!snapshot.isPlayerActive(k) || figures[k - 1] == nullptr) continue;
+    GameObject& figure = *figures[k - 1];
+    reportPutBack(figure, snapshot.playerPosition(k), figure.rotation());
+    figure.setActive(true);
+    figure.setPosition(snapshot.playerPosition(k));
+    if (auto* move = figure.getComponent<Move>()) {
+      move->destination = snapshot.playerPosition(k);
+      move->finish = true;
+      move->forgetPresses();  // taps made before the undo were meant for the board undone
+      if (!move->anim) move->anim = figure.getComponent<platform::Animator>();
+      if (move->anim) move->anim->setInteger(kDirectionParameter, kStanding);
     }
-    // The figure count and the departure flags are those of the board as restored: the figures
-    // of the level that are off it. The snapshot's own count can be one too many, because every
-    // departure after a push amends that push's snapshot, and a second one writes the count of
-    // before itself, when the first figure was already out.
-    const int inLevel = gameManager->figureCount();
-    int out = 0;
-    for (int k = 1; k <= inLevel; ++k) {
-      if (figures[k - 1] == nullptr || !figures[k - 1]->activeSelf()) ++out;
-    }
-    gameManager->count = out;
-    gameManager->noChange = out >= 1;
-    gameManager->noChange1 = out >= 2;
-    gameManager->noChange2 = out >= 3;
   }
+}
+
+void Undo::recountDepartures() {
+  // The figure count and the departure flags are those of the board as restored: the figures
+  // of the level that are off it. The snapshot's own count can be one too many, because every
+  // departure after a push amends that push's snapshot, and a second one writes the count of
+  // before itself, when the first figure was already out.
+  const std::array<GameObject*, 4> figures = levelFigures();
+  const int inLevel = gameManager->figureCount();
+  int out = 0;
+  for (int k = 1; k <= inLevel; ++k) {
+    if (figures[k - 1] == nullptr || !figures[k - 1]->activeSelf()) ++out;
+  }
+  gameManager->count = out;
+  gameManager->noChange = out >= 1;
+  gameManager->noChange1 = out >= 2;
+  gameManager->noChange2 = out >= 3;
 }
 
 std::vector<objectValues> Undo::snapshots() const {

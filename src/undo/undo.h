@@ -129,6 +129,15 @@ class Undo : public platform::Behaviour {
   // Tells the front ends that a piece is about to be put back at `position`, turned `rotation`
   // (so that they can draw it going back rather than jumping).
   void reportPutBack(const GameObject& piece, Vec3 position, float rotation);
+  // The parts of UndoGame, each putting back what the snapshot records of its pieces.
+  void putBoxBack(GameObject& box, const objectValues& snapshot);
+  void putWaterBack(const objectValues& snapshot);
+  void putHurdleBack(GameObject& root, const objectValues& snapshot);
+  void putFiguresBack(const objectValues& snapshot);
+  // Sets the figure count and departure flags from the figures off the board as restored.
+  void recountDepartures();
+  // The level's four figures, by the level manager's fields.
+  std::array<GameObject*, 4> levelFigures() const;
 };
 
 }  // namespace game
