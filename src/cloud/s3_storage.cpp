@@ -151,27 +151,10 @@ struct Request {
   BodySink* sink = nullptr;
 };
 
-// Runs one request and turns its end into a result; `what` names it in the description
-// ("download of URL").
-TransferResult perform(const Request& request, const CloudCredentials& credentials,
-                       const S3Timeouts& timeouts, const std::atomic<bool>& abort,
-                       const std::string& what, std::string* etag = nullptr) {
-  TransferResult result;
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) {
-    result.failed = true;
-    result.description = what + " failed: the transfer could not be set up";
-    return result;
-  }
-  CURL* handle = curl.get();
-  StringSink discard;
-  Exchange exchange;
-  exchange.curl = handle;
-  exchange.sink = request.sink != nullptr ? request.sink : &discard;
-  exchange.body = request.body;
-  exchange.abort = &abort;
-  char errorText[CURL_ERROR_SIZE] = {};
-
+// The transfer's own settings: http or https only, no redirect followed, certificates checked,
+// the timeouts, the largest object, and the callbacks that fill `exchange` (and can abort it).
+void setTransferOptions(CURL* handle, const Request& request, const S3Timeouts& timeouts,
+                        Exchange& exchange, char* errorText) {
   curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -191,23 +174,6 @@ TransferResult perform(const Request& request, const CloudCredentials& credentia
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
   curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
-
-  std::string signing;
-  if (credentials.hasKeys()) {
-    signing = "aws:amz:" + credentials.region + ":s3";
-    curl_easy_setopt(handle, CURLOPT_AWS_SIGV4, signing.c_str());
-    curl_easy_setopt(handle, CURLOPT_USERNAME, credentials.accessKey.c_str());
-    curl_easy_setopt(handle, CURLOPT_PASSWORD, credentials.secretKey.c_str());
-  }
-  // The signature covers this header, so the bucket checks the payload against it; curl does
-  // not add it by itself.
-  std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(nullptr, curl_slist_free_all);
-  auto addHeader = [&headers](const std::string& line) {
-    headers.reset(curl_slist_append(headers.release(), line.c_str()));
-  };
-  addHeader("x-amz-content-sha256: " + sha256Hex(request.body ? *request.body : std::string()));
-  for (const std::string& line : request.headers) addHeader(line);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   if (request.body != nullptr) {
     curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, onRead);
@@ -215,13 +181,38 @@ TransferResult perform(const Request& request, const CloudCredentials& credentia
     curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE,
                      static_cast<curl_off_t>(request.body->size()));
   }
+}
 
-  const CURLcode code = curl_easy_perform(handle);
-  long status = 0;
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+using HeaderList = std::unique_ptr<curl_slist, void (*)(curl_slist*)>;
+
+// Signs the request with the credentials' keys where they have them; `signing` holds curl's
+// description of the signature, which must live as long as the transfer.
+void signRequest(CURL* handle, const CloudCredentials& credentials, std::string& signing) {
+  if (!credentials.hasKeys()) return;
+  signing = "aws:amz:" + credentials.region + ":s3";
+  curl_easy_setopt(handle, CURLOPT_AWS_SIGV4, signing.c_str());
+  curl_easy_setopt(handle, CURLOPT_USERNAME, credentials.accessKey.c_str());
+  curl_easy_setopt(handle, CURLOPT_PASSWORD, credentials.secretKey.c_str());
+}
+
+// The request's headers, with the payload's hash first: the signature covers this header, so the
+// bucket checks the payload against it; curl does not add it by itself.
+HeaderList requestHeaders(const Request& request) {
+  HeaderList headers(nullptr, curl_slist_free_all);
+  auto addHeader = [&headers](const std::string& line) {
+    headers.reset(curl_slist_append(headers.release(), line.c_str()));
+  };
+  addHeader("x-amz-content-sha256: " + sha256Hex(request.body ? *request.body : std::string()));
+  for (const std::string& line : request.headers) addHeader(line);
+  return headers;
+}
+
+// How a transfer that has ended went: cancelled, failed (and why), or answered with success.
+TransferResult resultOf(CURLcode code, long status, const Exchange& exchange, const char* errorText,
+                        const std::string& what) {
+  TransferResult result;
   // An interim "100 Continue" is no answer.
   result.httpStatus = status >= 200 ? static_cast<int>(status) : 0;
-
   if (code == CURLE_ABORTED_BY_CALLBACK) {
     result.cancelled = true;
     result.description = what + " was cancelled";
@@ -244,9 +235,41 @@ TransferResult perform(const Request& request, const CloudCredentials& credentia
     } else if (status >= 300 && status < 400) {
       result.description += " (a redirect, which is not followed)";
     }
-  } else if (etag != nullptr) {
-    *etag = exchange.etag;
   }
+  return result;
+}
+
+// Runs one request and turns its end into a result; `what` names it in the description
+// ("download of URL").
+TransferResult perform(const Request& request, const CloudCredentials& credentials,
+                       const S3Timeouts& timeouts, const std::atomic<bool>& abort,
+                       const std::string& what, std::string* etag = nullptr) {
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) {
+    TransferResult result;
+    result.failed = true;
+    result.description = what + " failed: the transfer could not be set up";
+    return result;
+  }
+  CURL* handle = curl.get();
+  StringSink discard;
+  Exchange exchange;
+  exchange.curl = handle;
+  exchange.sink = request.sink != nullptr ? request.sink : &discard;
+  exchange.body = request.body;
+  exchange.abort = &abort;
+  char errorText[CURL_ERROR_SIZE] = {};
+  setTransferOptions(handle, request, timeouts, exchange, errorText);
+  std::string signing;
+  signRequest(handle, credentials, signing);
+  const HeaderList headers = requestHeaders(request);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+
+  const CURLcode code = curl_easy_perform(handle);
+  long status = 0;
+  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+  TransferResult result = resultOf(code, status, exchange, errorText, what);
+  if (result.succeeded() && etag != nullptr) *etag = exchange.etag;
   return result;
 }
 
