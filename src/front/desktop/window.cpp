@@ -164,6 +164,49 @@ bool DesktopWindow::pumpEvents(double waitSeconds) {
 }
 
 void DesktopWindow::handleEvent(const SDL_Event& event) {
+  noteInput(event);
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      engine_.putAway();
+      break;
+    // A phone's system may end a game sent to the background without a word more.
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_TERMINATING:
+      engine_.putAway();
+      break;
+    case SDL_WINDOWEVENT:
+      handleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN:
+      handleKeyDown(event.key);
+      break;
+    case SDL_KEYUP:
+      if (const std::optional<Key> gameKey = gameKeyFor(event.key.keysym.sym)) {
+        engine_.input().queueKeyUp(*gameKey);
+      }
+      break;
+    case SDL_TEXTINPUT:
+      typeText(event.text.text);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      handleMouseButton(event.button);
+      break;
+    case SDL_MOUSEMOTION:
+      handleMouseMotion(event.motion);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      handleFinger(event.tfinger);
+      break;
+    default:
+      break;
+  }
+}
+
+void DesktopWindow::noteInput(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -181,106 +224,78 @@ void DesktopWindow::handleEvent(const SDL_Event& event) {
     default:
       break;
   }
-  switch (event.type) {
-    case SDL_QUIT:
-      closed_ = true;
-      engine_.putAway();
-      break;
-    // A phone's system may end a game sent to the background without a word more.
-    case SDL_APP_WILLENTERBACKGROUND:
-    case SDL_APP_TERMINATING:
-      engine_.putAway();
-      break;
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        closed_ = true;
-        engine_.putAway();
-      }
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitCanvas();
-      // Whatever the system did to the window, what it shows is drawn again.
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SHOWN ||
-          event.window.event == SDL_WINDOWEVENT_RESTORED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        repaint_ = true;
-      }
-      // The button-up of a pointer held while the window loses focus may never arrive.
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        pointers_.releaseAll();
-        engine_.input().queueReleaseAll();  // and so may a held key's
-      }
-      break;
-    case SDL_KEYDOWN: {
-      const SDL_Keycode key = event.key.keysym.sym;
-      if (focusedTextField() != nullptr) {
-        // Held Backspace repeats, as in any text box.
-        if (key == SDLK_BACKSPACE) {
-          eraseTypedCharacter();
-          break;
-        }
-        if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
-          endTextFocus();
-          break;
-        }
-      }
-      engine_.input().setKeyboardInUse(true);
-      // A held key is one press until it comes up; its repeats are not new presses.
-      if (event.key.repeat != 0) break;
-      if (const std::optional<Key> gameKey = gameKeyFor(key))
-        engine_.input().queueKeyDown(*gameKey);
-      break;
+}
+
+void DesktopWindow::handleWindowEvent(const SDL_WindowEvent& window) {
+  if (window.event == SDL_WINDOWEVENT_CLOSE) {
+    closed_ = true;
+    engine_.putAway();
+  }
+  if (window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitCanvas();
+  // Whatever the system did to the window, what it shows is drawn again.
+  if (window.event == SDL_WINDOWEVENT_EXPOSED || window.event == SDL_WINDOWEVENT_SHOWN ||
+      window.event == SDL_WINDOWEVENT_RESTORED || window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    repaint_ = true;
+  }
+  // The button-up of a pointer held while the window loses focus may never arrive.
+  if (window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+    pointers_.releaseAll();
+    engine_.input().queueReleaseAll();  // and so may a held key's
+  }
+}
+
+void DesktopWindow::handleKeyDown(const SDL_KeyboardEvent& keyEvent) {
+  const SDL_Keycode key = keyEvent.keysym.sym;
+  if (focusedTextField() != nullptr) {
+    // Held Backspace repeats, as in any text box.
+    if (key == SDLK_BACKSPACE) {
+      eraseTypedCharacter();
+      return;
     }
-    case SDL_KEYUP:
-      if (const std::optional<Key> gameKey = gameKeyFor(event.key.keysym.sym)) {
-        engine_.input().queueKeyUp(*gameKey);
-      }
-      break;
-    case SDL_TEXTINPUT:
-      typeText(event.text.text);
-      break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      // Touches arrive as finger events too; SDL's mouse copies of them would press twice.
-      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-      // With a logical size set, SDL reports the mouse in canvas pixels already.
-      const auto x = static_cast<float>(event.button.x), y = static_cast<float>(event.button.y);
-      if (event.type == SDL_MOUSEBUTTONDOWN) {
-        pointerDown({kMousePointer, 0}, x, y);
-      } else {
-        pointers_.up({kMousePointer, 0}, x, y);
-      }
-      break;
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+      endTextFocus();
+      return;
     }
-    case SDL_MOUSEMOTION:
-      // A drag with the left button: a slide across the arrows, or a swipe on the board.
-      if (event.motion.which == SDL_TOUCH_MOUSEID || (event.motion.state & SDL_BUTTON_LMASK) == 0) {
-        break;
-      }
-      pointers_.move({kMousePointer, 0}, static_cast<float>(event.motion.x),
-                     static_cast<float>(event.motion.y));
-      break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      // Mouse clicks copied as touches (when SDL is asked to) are handled as the mouse already.
-      if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-      // A finger on the screen: a phone in the hand, not a keyboard.
-      engine_.input().setKeyboardInUse(false);
-      const PointerId pointer{kFingerPointer, static_cast<std::int64_t>(event.tfinger.fingerId)};
-      const std::optional<desktop::CanvasPoint> point =
-          desktop::canvasPointFromTouch(event.tfinger.x, event.tfinger.y, engine_.canvas());
-      if (event.type == SDL_FINGERDOWN) {
-        if (point) pointerDown(pointer, point->x, point->y);
-      } else if (event.type == SDL_FINGERMOTION) {
-        if (point) pointers_.move(pointer, point->x, point->y);
-      } else {
-        // A finger lifted off the canvas still lets go of its button, without a click.
-        pointers_.up(pointer, point ? point->x : -1.0f, point ? point->y : -1.0f);
-      }
-      break;
-    }
-    default:
-      break;
+  }
+  engine_.input().setKeyboardInUse(true);
+  // A held key is one press until it comes up; its repeats are not new presses.
+  if (keyEvent.repeat != 0) return;
+  if (const std::optional<Key> gameKey = gameKeyFor(key)) engine_.input().queueKeyDown(*gameKey);
+}
+
+void DesktopWindow::handleMouseButton(const SDL_MouseButtonEvent& button) {
+  // Touches arrive as finger events too; SDL's mouse copies of them would press twice.
+  if (button.which == SDL_TOUCH_MOUSEID || button.button != SDL_BUTTON_LEFT) return;
+  // With a logical size set, SDL reports the mouse in canvas pixels already.
+  const auto x = static_cast<float>(button.x), y = static_cast<float>(button.y);
+  if (button.type == SDL_MOUSEBUTTONDOWN) {
+    pointerDown({kMousePointer, 0}, x, y);
+  } else {
+    pointers_.up({kMousePointer, 0}, x, y);
+  }
+}
+
+void DesktopWindow::handleMouseMotion(const SDL_MouseMotionEvent& motion) {
+  // A drag with the left button: a slide across the arrows, or a swipe on the board.
+  if (motion.which == SDL_TOUCH_MOUSEID || (motion.state & SDL_BUTTON_LMASK) == 0) return;
+  pointers_.move({kMousePointer, 0}, static_cast<float>(motion.x), static_cast<float>(motion.y));
+}
+
+void DesktopWindow::handleFinger(const SDL_TouchFingerEvent& finger) {
+  // Mouse clicks copied as touches (when SDL is asked to) are handled as the mouse already.
+  if (finger.touchId == SDL_MOUSE_TOUCHID) return;
+  // A finger on the screen: a phone in the hand, not a keyboard.
+  engine_.input().setKeyboardInUse(false);
+  const PointerId pointer{kFingerPointer, static_cast<std::int64_t>(finger.fingerId)};
+  const std::optional<desktop::CanvasPoint> point =
+      desktop::canvasPointFromTouch(finger.x, finger.y, engine_.canvas());
+  if (finger.type == SDL_FINGERDOWN) {
+    if (point) pointerDown(pointer, point->x, point->y);
+  } else if (finger.type == SDL_FINGERMOTION) {
+    if (point) pointers_.move(pointer, point->x, point->y);
+  } else {
+    // A finger lifted off the canvas still lets go of its button, without a click.
+    pointers_.up(pointer, point ? point->x : -1.0f, point ? point->y : -1.0f);
   }
 }
 

@@ -16,6 +16,11 @@
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
+struct SDL_WindowEvent;
+struct SDL_KeyboardEvent;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseMotionEvent;
+struct SDL_TouchFingerEvent;
 
 namespace platform {
 
@@ -115,6 +120,13 @@ class DesktopWindow {
   // Closes whatever of SDL this window opened; safe to call twice.
   void shutDown();
   void handleEvent(const SDL_Event& event);
+  // The parts of handleEvent: whether the player did anything, then each kind of event.
+  void noteInput(const SDL_Event& event);
+  void handleWindowEvent(const SDL_WindowEvent& window);
+  void handleKeyDown(const SDL_KeyboardEvent& key);
+  void handleMouseButton(const SDL_MouseButtonEvent& button);
+  void handleMouseMotion(const SDL_MouseMotionEvent& motion);
+  void handleFinger(const SDL_TouchFingerEvent& finger);
   // A pointer went down at a canvas point: presses the button there, or focuses the field there.
   void pointerDown(PointerId pointer, float canvasX, float canvasY);
   // Sizes the canvas for the window as it is now, and scales it to the window.
