@@ -16,20 +16,8 @@ namespace app {
 namespace {
 
 using testing_support::headlessOptions;
+using testing_support::shippedLevelNumbers;
 using testing_support::TempFolder;
-
-// The numbers of the level files in the shipped folder.
-std::vector<int> shippedLevelNumbers() {
-  std::vector<int> numbers;
-  for (const auto& entry : std::filesystem::directory_iterator(TURNSTILE_LEVELS_DIR)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("level-") && name.ends_with(".txt")) {
-      numbers.push_back(std::stoi(name.substr(6, name.size() - 10)));
-    }
-  }
-  std::sort(numbers.begin(), numbers.end());
-  return numbers;
-}
 
 class TappedSolution : public ::testing::TestWithParam<int> {};
 

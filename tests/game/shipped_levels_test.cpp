@@ -24,20 +24,8 @@ namespace {
 using testing_support::headlessOptions;
 using testing_support::json;
 using testing_support::Playthrough;
+using testing_support::shippedLevelNumbers;
 using testing_support::TempFolder;
-
-// The numbers of the level files in the shipped folder.
-std::vector<int> shippedNumbers() {
-  std::vector<int> numbers;
-  for (const auto& entry : std::filesystem::directory_iterator(TURNSTILE_LEVELS_DIR)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() == 12 && name.starts_with("level-") && name.ends_with(".txt")) {
-      numbers.push_back(std::stoi(name.substr(6, 2)));
-    }
-  }
-  std::sort(numbers.begin(), numbers.end());
-  return numbers;
-}
 
 class ShippedLevel : public ::testing::TestWithParam<int> {
  protected:
@@ -94,7 +82,7 @@ TEST_P(ShippedLevel, SolverProvesTheParTheFewestSteps) {
 
 // The shipped levels with several figures, which must need each other.
 std::vector<int> shippedNumbersWithSeveralFigures() {
-  std::vector<int> numbers = shippedNumbers();
+  std::vector<int> numbers = shippedLevelNumbers();
   std::erase_if(numbers, [](int number) { return figuresInLevel(number) == 1; });
   return numbers;
 }
@@ -171,7 +159,8 @@ std::string levelName(const ::testing::TestParamInfo<int>& info) {
   return "level_" + std::string(info.param < 10 ? "0" : "") + std::to_string(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(shippedNumbers()), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(shippedLevelNumbers()),
+                         levelName);
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelWithSeveralFigures,
                          ::testing::ValuesIn(shippedNumbersWithSeveralFigures()), levelName);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 #include "app/script_driver.h"
@@ -51,6 +53,19 @@ class TempFolder {
 
 // A game for tests in `folder`: settings kept in memory, the log not echoed, and offline unless
 // given a bucket (never the bucket the environment or the build names).
+// The numbers of the level files in the shipped folder, in order, by the level library's reading
+// of their names.
+inline std::vector<int> shippedLevelNumbers() {
+  std::vector<int> numbers;
+  for (const auto& entry : std::filesystem::directory_iterator(TURNSTILE_LEVELS_DIR)) {
+    if (const auto number = game::levelNumberOf(entry.path().filename().string())) {
+      numbers.push_back(*number);
+    }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
 inline app::GameOptions headlessOptions(const TempFolder& folder,
                                         platform::CloudConfig cloud = {}) {
   app::GameOptions options;
